@@ -1,0 +1,7 @@
+// The tally engine: settlement and the number, text and date conversions.
+#pragma once
+
+#include "tally/date_time.hpp"
+#include "tally/number_format.hpp"
+#include "tally/number_parse.hpp"
+#include "tally/settlement.hpp"

@@ -1,0 +1,122 @@
+#include "tally/date_time.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <ctime>
+
+namespace tally {
+namespace {
+
+// GBK for 年 月 日 时 分 秒.
+constexpr const char* kYear = "\xC4\xEA";
+constexpr const char* kMonth = "\xD4\xC2";
+constexpr const char* kDay = "\xC8\xD5";
+constexpr const char* kHour = "\xCA\xB1";
+constexpr const char* kMinute = "\xB7\xD6";
+constexpr const char* kSecond = "\xC3\xEB";
+
+// Days from 30 December 1899 to 1 January 1970.
+constexpr std::int64_t kUnixEpochDay = 25569;
+
+struct CivilDate {
+    std::int64_t year;
+    unsigned month;
+    unsigned day;
+};
+
+// Proleptic Gregorian date of a day counted from 1 January 1970.
+CivilDate civilFromDays(std::int64_t z) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
+}
+
+void append(std::string& out, std::int64_t n, const char* unit) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
+    out += unit;
+}
+
+}  // namespace
+
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto yoe = static_cast<unsigned>(year - era * 400);
+    const unsigned doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468 + kUnixEpochDay;
+}
+
+std::string formatDateTime(double dateTime) {
+    using ld = long double;
+    constexpr double kLatest = 2958465;   // 31 December 9999 00:00:00
+    constexpr double kEarliest = -657434;  // 1 January 100 00:00:00
+    double t = dateTime;
+    if (t > kLatest || std::isnan(t)) t = kLatest;
+    if (t < kEarliest) t = kEarliest;
+
+    // Half a second either way, so that truncation gives the nearest second.
+    constexpr double kHalfSecond = 1.0 / 172800;
+    const ld shifted = t > 0 ? static_cast<ld>(t) + kHalfSecond : static_cast<ld>(t) - kHalfSecond;
+    const auto dayNumber = static_cast<std::int64_t>(std::trunc(shifted));
+    const ld magnitude = std::fabs(shifted);
+    const auto second = static_cast<int>(std::trunc((magnitude - std::floor(magnitude)) * 86400));
+
+    const CivilDate date = civilFromDays(dayNumber - kUnixEpochDay);
+    const int hour = second / 3600, minute = second / 60 % 60, sec = second % 60;
+
+    std::string out;
+    out.reserve(40);
+    append(out, date.year, kYear);
+    append(out, date.month, kMonth);
+    append(out, date.day, kDay);
+    if (sec != 0) {
+        append(out, hour, kHour);
+        append(out, minute, kMinute);
+        append(out, sec, kSecond);
+    } else if (minute != 0) {
+        append(out, hour, kHour);
+        append(out, minute, kMinute);
+    } else if (hour != 0) {
+        append(out, hour, kHour);
+    }
+    return out;
+}
+
+double dateTimeFromUnixSeconds(std::int64_t seconds) {
+    std::int64_t day = 0;
+    long secondOfDay = 0;
+    std::tm local{};
+    const auto asTimeT = static_cast<std::time_t>(seconds);
+    if (asTimeT == seconds && localtime_r(&asTimeT, &local) != nullptr) {
+        day = daysFromCivil(static_cast<std::int64_t>(local.tm_year) + 1900,
+                            static_cast<unsigned>(local.tm_mon + 1),
+                            static_cast<unsigned>(local.tm_mday));
+        secondOfDay = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+    } else {
+        // No local time for this moment: its UTC date and time, which the
+        // calendar arithmetic gives for any 64-bit count.
+        std::int64_t unixDay = seconds / 86400;
+        std::int64_t rest = seconds % 86400;
+        if (rest < 0) {
+            rest += 86400;
+            --unixDay;
+        }
+        day = unixDay + kUnixEpochDay;
+        secondOfDay = static_cast<long>(rest);
+    }
+    using ld = long double;
+    return static_cast<double>(static_cast<ld>(day) + static_cast<ld>(secondOfDay) / 86400);
+}
+
+double currentDateTime() { return dateTimeFromUnixSeconds(std::time(nullptr)); }
+
+}  // namespace tally

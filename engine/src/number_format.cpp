@@ -1,0 +1,184 @@
+#include "tally/number_format.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace tally {
+namespace {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the figures need 64-bit-significand intermediate arithmetic");
+
+// Correctly rounded powers of ten, 10^0 .. 10^39, as a double literal gives them.
+constexpr double kPowersOfTen[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+    1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27,
+    1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39};
+
+// The first 18 significant digits of |v| (v finite, non-zero), truncated,
+// and the decimal exponent of the first one.
+void truncatedDigits18(double v, char out[18], int& exponent10) {
+    // Twenty correctly rounded digits decide the first eighteen unless the
+    // rounding carried into them, which can only leave "00" in digits 19-20.
+    char buf[800];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 19);
+    if (buf[20] == '0' && buf[21] == '0') {
+        // Possibly carried: take the exact expansion (no double has more
+        // than 767 significant digits).
+        res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 780);
+    }
+    out[0] = buf[0];
+    std::memcpy(out + 1, buf + 2, 17);
+    const char* e = std::find(buf, res.ptr, 'e');
+    int x = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), res.ptr, x);
+    exponent10 = x;
+}
+
+// Adds one to the last of `count` digits, carrying left; a carry out of the
+// first digit turns the string into "100..." and raises the exponent.
+void roundUp(char* digits, int count, int& exponent10) {
+    for (int i = count - 1; i >= 0; --i) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return;
+        }
+        digits[i] = '0';
+    }
+    digits[0] = '1';
+    ++exponent10;
+}
+
+char* writeExponent(char* p, int x) {
+    *p++ = 'e';
+    *p++ = x < 0 ? '-' : '+';
+    unsigned ax = x < 0 ? 0u - static_cast<unsigned>(x) : static_cast<unsigned>(x);
+    char tmp[12];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, ax);
+    for (long fill = 3 - (r.ptr - tmp); fill > 0; --fill) *p++ = '0';
+    std::memcpy(p, tmp, r.ptr - tmp);
+    return p + (r.ptr - tmp);
+}
+
+// The general conversion with `precision` significant digits.
+std::string formatGeneral(double v, int precision) {
+    if (v == 0) return "0";
+    DecimalDigits d = roundedDigits(v, precision);
+    int used = precision;
+    while (used > 1 && d.digits[used - 1] == '0') --used;  // trailing zeros go
+
+    char out[64];
+    char* p = out;
+    if (std::signbit(v)) *p++ = '-';
+    const int x = d.decimalExponent;
+    if (x < -4 || x >= precision) {
+        *p++ = d.digits[0];
+        if (used > 1) {
+            *p++ = '.';
+            std::memcpy(p, d.digits + 1, used - 1);
+            p += used - 1;
+        }
+        p = writeExponent(p, x);
+    } else if (x < 0) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = 0; i < -x - 1; ++i) *p++ = '0';
+        std::memcpy(p, d.digits, used);
+        p += used;
+    } else {
+        // x + 1 digits before the point; precision > x so they all exist.
+        std::memcpy(p, d.digits, x + 1);
+        p += x + 1;
+        if (used > x + 1) {
+            *p++ = '.';
+            std::memcpy(p, d.digits + x + 1, used - x - 1);
+            p += used - x - 1;
+        }
+    }
+    return std::string(out, p);
+}
+
+}  // namespace
+
+DecimalDigits roundedDigits(double value, int precision) {
+    char d18[18];
+    int exponent10 = 0;
+    truncatedDigits18(std::fabs(value), d18, exponent10);
+
+    DecimalDigits r{};
+    char d17[17];
+    std::memcpy(d17, d18, 17);
+    if (d18[17] >= '5') roundUp(d17, 17, exponent10);
+
+    std::memcpy(r.digits, d17, precision);
+    const char next = precision < 17 ? d17[precision] : '0';
+    if (next >= '5') roundUp(r.digits, precision, exponent10);
+    r.count = precision;
+    r.decimalExponent = exponent10;
+    return r;
+}
+
+std::string formatNumber(std::int32_t value) {
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+std::string formatNumber(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    if (std::isinf(value)) return value < 0 ? "-1.#INF" : "1.#INF";
+    if (std::isnan(value)) {
+        constexpr std::uint64_t kIndefinite = 0xFFF8000000000000ull;
+        constexpr std::uint64_t kQuietBit = 0x0008000000000000ull;
+        if (bits == kIndefinite) return "-1.#IND";
+        const bool negative = bits >> 63;
+        const bool quiet = bits & kQuietBit;
+        if (negative) return quiet ? "-1.#QNAN" : "-1.#SNAN";
+        return quiet ? "1.#QNAN" : "1.#SNAN";
+    }
+    return formatGeneral(value, 13);
+}
+
+std::string formatNumber(float value) {
+    if (std::isinf(value)) return value < 0 ? "-1.#INF" : "1.#INF";
+    if (std::isnan(value)) return "1.#QNAN";
+    return formatGeneral(roundToSixDigits(value), 6);
+}
+
+double roundToSixDigits(float x) {
+    using ld = long double;
+    const auto bits = std::bit_cast<std::uint32_t>(x);
+    const auto field = static_cast<int>((bits >> 23) & 0xFF);
+    const int e = static_cast<std::int8_t>(static_cast<std::uint8_t>(field - 127));
+    int n = static_cast<int>(std::trunc(static_cast<ld>(e) * static_cast<ld>(0.30102999566398120)));
+
+    const int absN = n < 0 ? -n : n;  // at most 38
+    double p = kPowersOfTen[absN];
+    const ld ax = std::fabs(static_cast<ld>(x));
+    ld a = n > 0 ? ax / static_cast<ld>(p) : ax * static_cast<ld>(p);
+
+    if (a >= 10) {
+        p = static_cast<double>(static_cast<ld>(p) * 10);
+        n += 1;
+        a = a * 10000;
+    } else if (a >= 1) {
+        a = a * 100000;
+    } else {
+        p = static_cast<double>(static_cast<ld>(p) * 10);
+        n -= 1;
+        a = a * 1000000;
+    }
+
+    const ld a6 = static_cast<double>(a);
+    ld q = std::trunc(a6);
+    if (a6 - q >= 0.5L) q += 1;
+    const ld s = (x < 0 || std::isnan(x)) ? -static_cast<ld>(p) : static_cast<ld>(p);
+    if (n > 0) return static_cast<double>(q * (s * static_cast<ld>(0.00001)));
+    return static_cast<double>(q / (s * static_cast<ld>(100000)));
+}
+
+}  // namespace tally

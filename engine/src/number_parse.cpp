@@ -1,0 +1,195 @@
+#include "tally/number_parse.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace tally {
+namespace {
+
+// Reads folded characters one at a time without building the folded text:
+// a 1 MiB text costs only as much as its numeric prefix.
+class FoldedReader {
+public:
+    explicit FoldedReader(std::string_view text) : text_(text) {}
+
+    // The next folded character, or -1 at the end. Characters that fold to
+    // nothing ASCII are returned as 0x100 (they end any number).
+    int peek() {
+        if (!fetched_) fetch();
+        return current_;
+    }
+    void advance() {
+        if (!fetched_) fetch();
+        pos_ += width_;
+        fetched_ = false;
+    }
+
+private:
+    void fetch() {
+        fetched_ = true;
+        if (pos_ >= text_.size()) {
+            current_ = -1;
+            width_ = 0;
+            return;
+        }
+        const auto b = static_cast<unsigned char>(text_[pos_]);
+        if (b < 0x80) {
+            current_ = b;
+            width_ = 1;
+            return;
+        }
+        if (pos_ + 1 >= text_.size()) {  // a lone lead byte at the end is dropped
+            current_ = -1;
+            width_ = 1;
+            return;
+        }
+        const auto c = static_cast<unsigned char>(text_[pos_ + 1]);
+        width_ = 2;
+        current_ = foldPair(b, c);
+    }
+
+public:
+    static int foldPair(unsigned char b, unsigned char c) {
+        if (b == 0xA3 && c >= 0xA1 && c <= 0xFE) return c - 0x80;
+        if (b == 0xA1) {
+            if (c == 0xA1) return ' ';
+            if (c == 0xAB) return '~';
+            if (c == 0xEE || c == 0xEF) return '*';
+        }
+        return 0x100;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t width_ = 0;
+    int current_ = -1;
+    bool fetched_ = false;
+};
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string foldFullWidth(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+        } else if (i + 1 >= text.size()) {
+            break;
+        } else {
+            const auto c = static_cast<unsigned char>(text[i + 1]);
+            const int folded = FoldedReader::foldPair(b, c);
+            if (folded < 0x80) {
+                out += static_cast<char>(folded);
+            } else {
+                out += static_cast<char>(b);
+                out += static_cast<char>(c);
+            }
+            i += 2;
+        }
+    }
+    return out;
+}
+
+double parseNumber(std::string_view text) {
+    FoldedReader in(text);
+    for (int c = in.peek(); c == ' ' || (c >= 0x09 && c <= 0x0D); c = in.peek()) in.advance();
+
+    // The prefix is copied in the form from_chars reads: folded to ASCII, no
+    // "+", "e" as the exponent marker. Every digit is kept, since a non-zero
+    // digit far out can break a tie; from_chars rounds correctly for any
+    // length.
+    std::string number;
+    bool negative = false;
+    if (in.peek() == '+' || in.peek() == '-') {
+        negative = in.peek() == '-';
+        if (negative) number += '-';
+        in.advance();
+    }
+    long digits = 0;
+    long firstDigitPower = 0;  // power of ten just above the first non-zero digit
+    bool seenNonZero = false;
+    bool afterPoint = false;
+    auto takeDigits = [&] {
+        for (int c = in.peek(); isDigit(c); c = in.peek()) {
+            number += static_cast<char>(c);
+            ++digits;
+            if (c != '0') seenNonZero = true;
+            if (afterPoint) {
+                if (!seenNonZero) --firstDigitPower;
+            } else if (seenNonZero) {
+                ++firstDigitPower;
+            }
+            in.advance();
+        }
+    };
+    takeDigits();
+    if (in.peek() == '.') {
+        in.advance();
+        number += '.';
+        afterPoint = true;
+        takeDigits();
+    }
+    if (digits == 0) return 0.0;  // no number at all, also for a lone sign or point
+
+    // An exponent counts only when complete.
+    long exponent = 0;
+    FoldedReader look = in;
+    const int marker = look.peek();
+    if (marker == 'e' || marker == 'E' || marker == 'd' || marker == 'D') {
+        look.advance();
+        bool expNegative = false;
+        if (look.peek() == '+' || look.peek() == '-') {
+            expNegative = look.peek() == '-';
+            look.advance();
+        }
+        if (isDigit(look.peek())) {
+            number += expNegative ? "e-" : "e";
+            for (int c = look.peek(); isDigit(c); c = look.peek()) {
+                number += static_cast<char>(c);
+                if (exponent < 1000000000) exponent = exponent * 10 + (c - '0');
+                look.advance();
+            }
+            if (expNegative) exponent = -exponent;
+        }
+    }
+
+    double value = 0;
+    const auto res = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Beyond the range of a double: where the first non-zero digit stands
+        // tells an overflow from an underflow.
+        const bool overflow = seenNonZero && firstDigitPower + exponent > 0;
+        value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+        if (negative) value = -value;
+    }
+    return value;
+}
+
+std::int64_t truncateToInt64(long double x) {
+    // -2^63 <= x < 2^63 fits; everything else (NaN included) is the
+    // "integer indefinite" value.
+    if (!(x >= -0x1p63L && x < 0x1p63L)) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(x);
+}
+
+std::int32_t floorToInt(double x) {
+    using ld = long double;
+    const ld i = std::trunc(static_cast<ld>(x));
+    const ld f = static_cast<ld>(x) - i;
+    ld y = x;
+    if (std::fabs(f) > static_cast<ld>(0.999999999999)) {
+        if (x > 0) y = i + 1;
+        else if (x < 0) y = i - 1;
+    }
+    const std::int64_t whole = truncateToInt64(std::floor(y));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));
+}
+
+}  // namespace tally
