@@ -52,8 +52,8 @@ SettlementOutcome settleHand(SeatIndex seat, PlayerMode mode, const SettlementSe
     out.perLoserPayment = p;
     out.totalReceived = toDouble(static_cast<ld>(n) * static_cast<ld>(p));
 
-    std::string huText = formatNumber(hu);
-    if (hu < 10) huText.insert(0, "0");
+    std::string huText = hu < 10 ? "0" : "";
+    huText += formatNumber(hu);
     out.handSummary = seatTitle + kHu + huText + kHuEachPays + formatNumber(p) + kYuanTotal +
                       formatNumber(out.totalReceived) + kYuan;
 
