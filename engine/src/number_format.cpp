@@ -24,9 +24,10 @@ constexpr double kPowersOfTen[] = {
 void truncatedDigits18(double v, char out[18], int& exponent10) {
     // Twenty correctly rounded digits decide the first eighteen unless the
     // rounding carried into them, which can only leave "00" in digits 19-20.
+    // The text is "d.ddd...e+x": digit k (from 1) stands at index k for k > 1.
     char buf[800];
     auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 19);
-    if (buf[20] == '0' && buf[21] == '0') {
+    if (buf[19] == '0' && buf[20] == '0') {
         // Possibly carried: take the exact expansion (no double has more
         // than 767 significant digits).
         res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 780);
