@@ -1,0 +1,452 @@
+#include "main_window.hpp"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "counter_status_bar.hpp"
+#include "gbk.hpp"
+#include "table_ops.hpp"
+#include "tally/date_time.hpp"
+#include "tally_list.hpp"
+
+namespace suanpan {
+
+namespace {
+
+const QString kSongFace = QStringLiteral(u"宋体");
+
+void installSongSubstitutes() {
+    static const bool installed = [] {
+        QFont::insertSubstitutions(kSongFace, {QStringLiteral("SimSun"),
+                                               QStringLiteral("AR PL UMing CN"),
+                                               QStringLiteral("Noto Serif CJK SC"),
+                                               QStringLiteral("Noto Sans CJK SC")});
+        return true;
+    }();
+    (void)installed;
+}
+
+// Twice the height of a sunken 3-D edge, the least room an edit box keeps
+// around one line of text.
+constexpr int kEditEdges = 2 * 2;
+
+bool isControlCharacter(QChar c) { return c.unicode() < 32 || c.unicode() == 127; }
+
+bool acceptsCharacter(QChar c, bool allowsPoint) {
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || u == '-' || (allowsPoint && u == '.');
+}
+
+// What may be typed into a box: a text is typed whole, or the characters
+// that the box does not take are dropped from it.
+QString acceptedPart(const QString& typed, bool allowsPoint) {
+    QString kept;
+    for (QChar c : typed) {
+        if (isControlCharacter(c) || acceptsCharacter(c, allowsPoint)) kept += c;
+    }
+    return kept;
+}
+
+template <typename W>
+W* makeControl(QWidget* parent, const char* name, QRect place) {
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(place);
+    return w;
+}
+
+}  // namespace
+
+QFont songFont(int characterHeight) {
+    installSongSubstitutes();
+    QFont font(kSongFace);
+    font.setPixelSize(characterHeight);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+QString normalisedStepText(QStringView text) {
+    qsizetype i = 0;
+    const auto isBlank = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == ' ' || (u >= '\t' && u <= '\r');
+    };
+    while (i < text.size() && isBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    std::uint64_t magnitude = 0;  // wraps around past 64 bits
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        magnitude = magnitude * 10 + std::uint64_t(text[i].unicode() - u'0');
+    }
+    if (negative) magnitude = std::uint64_t(0) - magnitude;
+    const auto value = static_cast<std::int64_t>(magnitude);
+    const auto clamped = std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                  std::numeric_limits<std::int32_t>::max());
+    return clamped == 0 ? QString() : QString::number(clamped);
+}
+
+MainWindow::MainWindow() {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral(u"桌边算盘"));
+    setWindowIcon(QIcon(QStringLiteral(":/DEFAULT_ICON")));
+    setFixedSize(kClientSize);
+    buildFunctionMenu();
+    buildControls();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildFunctionMenu() {
+    functionMenu_ = new QMenu(QStringLiteral(u"功能"), this);
+    functionMenu_->setObjectName(QStringLiteral("functionMenu"));
+    functionMenu_->menuAction()->setVisible(false);
+    QAction* deleteCurrent = functionMenu_->addAction(QStringLiteral(u"删除当前"));
+    deleteCurrent->setObjectName(QStringLiteral("deleteCurrentItem"));
+    functionMenu_->addSeparator();
+    QAction* deleteAll = functionMenu_->addAction(QStringLiteral(u"删除全部"));
+    deleteAll->setObjectName(QStringLiteral("deleteAllItem"));
+    functionMenu_->addSeparator();
+    QAction* exit = functionMenu_->addAction(QStringLiteral(u"退出"));
+    exit->setObjectName(QStringLiteral("exitItem"));
+}
+
+void MainWindow::buildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("clientArea"));
+    setCentralWidget(client);
+
+    // The group box draws no border of its own: its children count their
+    // places from its corner.
+    settingsGroup_ = makeControl<QGroupBox>(client, "settingsGroup", {19, 17, 735, 80});
+    settingsGroup_->setTitle(QStringLiteral(u"基本信息设置"));
+    settingsGroup_->setAlignment(Qt::AlignLeft);
+    settingsGroup_->setFont(songFont(16));
+
+    const auto radio = [this](const char* name, QRect place, const char16_t* text) {
+        auto* r = makeControl<QRadioButton>(settingsGroup_, name, place);
+        r->setText(QString::fromUtf16(text));
+        r->setFont(songFont(16));
+        r->setAutoExclusive(true);
+        return r;
+    };
+    fourPlayersRadio_ = radio("fourPlayersRadio", {40, 50, 80, 16}, u"四人玩");
+    twoPlayersRadio_ = radio("twoPlayersRadio", {40, 26, 80, 16}, u"两人玩");
+    threePlayersRadio_ = radio("threePlayersRadio", {136, 26, 80, 16}, u"三人玩");
+
+    recountButton_ = makeControl<QPushButton>(settingsGroup_, "recountButton", {136, 48, 80, 20});
+    recountButton_->setText(QStringLiteral(u"重新计数"));
+
+    const auto label = [this](const char* name, QRect place, const char16_t* text) {
+        auto* l = makeControl<QLabel>(settingsGroup_, name, place);
+        l->setText(QString::fromUtf16(text));
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(false);
+        l->setFont(songFont(21));
+        return l;
+    };
+    const auto edit = [this](const char* name, QRect place, const char16_t* text,
+                             Qt::Alignment alignment, QLabel* caption) {
+        auto* e = makeControl<QLineEdit>(settingsGroup_, name, place);
+        e->setFont(songFont(21));
+        e->setAlignment(alignment | Qt::AlignVCenter);
+        e->setText(QString::fromUtf16(text));
+        e->setCursorPosition(0);
+        e->setAccessibleName(caption->text());
+        caption->setBuddy(e);
+        // A box never gets lower than one line of its font between two edges.
+        const int least = QFontMetrics(e->font()).height() + kEditEdges;
+        if (place.height() < least) e->resize(place.width(), least);
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, Qt::white);
+        p.setColor(QPalette::Text, Qt::black);
+        // The selection does not show while the box has no focus.
+        p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+        e->setPalette(p);
+        e->installEventFilter(this);
+        return e;
+    };
+    thresholdLabel_ = label("thresholdLabel", {253, 34, 69, 24}, u"起胡数");
+    thresholdEdit_ = edit("thresholdEdit", {322, 34, 68, 24}, u"6", Qt::AlignHCenter, thresholdLabel_);
+    stepLabel_ = label("stepLabel", {396, 34, 55, 24}, u"胡,多");
+    stepEdit_ = edit("stepEdit", {456, 34, 68, 24}, u"3", Qt::AlignHCenter, stepLabel_);
+    priceLabel_ = label("priceLabel", {531, 34, 57, 24}, u"胡单价");
+    unitPriceEdit_ = edit("unitPriceEdit", {592, 34, 68, 24}, u"0.5", Qt::AlignLeft, priceLabel_);
+
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setObjectName(QStringLiteral("clockTimer"));
+    clockTimer_->setInterval(1000);
+    connect(clockTimer_, &QTimer::timeout, this, &MainWindow::onClockTick);
+    clockTimer_->start();
+
+    summaryLabel_ = makeControl<QLabel>(client, "summaryLabel", {344, 105, 410, 32});
+    summaryLabel_->setTextFormat(Qt::PlainText);
+    summaryLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    summaryLabel_->setWordWrap(false);
+    summaryLabel_->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    summaryLabel_->setFont(songFont(19));
+
+    counterStatusBar_ = new CounterStatusBar(this);
+    counterStatusBar_->setObjectName(QStringLiteral("counterStatusBar"));
+    counterStatusBar_->setFont(songFont(19));
+    setStatusBar(counterStatusBar_);
+
+    const char* const seatNames[4] = {"seatAWonButton", "seatBWonButton", "seatCWonButton",
+                                      "seatDWonButton"};
+    const char16_t* const seatTexts[4] = {u"甲方胡牌", u"乙方胡牌", u"丙方胡牌", u"丁方胡牌"};
+    for (int seat = 4; seat >= 1; --seat) {
+        const int i = seat - 1;
+        auto* b = makeControl<QPushButton>(client, seatNames[i], {19 + 80 * i, 105, 80, 32});
+        b->setText(QString::fromUtf16(seatTexts[i]));
+        b->setAutoDefault(false);
+        seatWonButtons_[std::size_t(i)] = b;
+        connect(b, &QPushButton::clicked, this, [this, seat] { onSeatWon(seat); });
+    }
+    recountButton_->setAutoDefault(false);
+
+    tallyList_ = makeControl<TallyList>(client, "tallyList", {19, 145, 735, 288});
+    tallyList_->setFont(songFont(19));
+
+    connect(twoPlayersRadio_, &QRadioButton::clicked, this, &MainWindow::onTwoPlayers);
+    connect(threePlayersRadio_, &QRadioButton::clicked, this, &MainWindow::onThreePlayers);
+    connect(fourPlayersRadio_, &QRadioButton::clicked, this, &MainWindow::onFourPlayers);
+    connect(recountButton_, &QPushButton::clicked, this, &MainWindow::onRecount);
+    connect(tallyList_, &TallyList::rightPressed, this, &MainWindow::onTableRightPress);
+
+    tabOrder_ = {tallyList_,          twoPlayersRadio_,   threePlayersRadio_,
+                 fourPlayersRadio_,   recountButton_,     thresholdEdit_,
+                 stepEdit_,           unitPriceEdit_,     seatWonButtons_[0],
+                 seatWonButtons_[1],  seatWonButtons_[2], seatWonButtons_[3]};
+    for (std::size_t i = 0; i < tabOrder_.size(); ++i) {
+        tabOrder_[i]->setFocusPolicy(Qt::StrongFocus);
+        if (i > 0) QWidget::setTabOrder(tabOrder_[i - 1], tabOrder_[i]);
+        tabOrder_[i]->installEventFilter(this);
+    }
+    tallyList_->setFocus(Qt::OtherFocusReason);
+}
+
+QPushButton* MainWindow::seatWonButton(int seat) const {
+    if (seat < 1 || seat > 4) return nullptr;
+    return seatWonButtons_[std::size_t(seat - 1)];
+}
+
+void MainWindow::onWindowCreated() {
+    onClockTick();
+    fourPlayersRadio_->setChecked(true);
+    resetCounters();
+}
+
+void MainWindow::onClockTick() {
+    setWindowTitle(fromGbk(tally::formatDateTime(tally::currentDateTime())));
+}
+
+void MainWindow::onTwoPlayers() {
+    seatWonButtons_[2]->setEnabled(false);
+    seatWonButtons_[3]->setEnabled(false);
+}
+
+void MainWindow::onThreePlayers() {
+    seatWonButtons_[3]->setEnabled(false);
+    seatWonButtons_[2]->setEnabled(true);
+}
+
+void MainWindow::onFourPlayers() {
+    seatWonButtons_[2]->setEnabled(true);
+    seatWonButtons_[3]->setEnabled(true);
+}
+
+void MainWindow::resetCounters() {
+    for (int part : {1, 3, 5, 7, 9}) writePart(*counterStatusBar_, part, "0");
+    summaryLabel_->clear();
+}
+
+void MainWindow::onSeatWon(int /*seat*/) {}
+
+void MainWindow::onRecount() {}
+
+void MainWindow::onTableRightPress(int /*x*/, int /*y*/, int /*keyMask*/) {}
+
+void MainWindow::centreOnScreen() {
+    const QScreen* s = screen();
+    if (!s) return;
+    const QRect area = s->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2,
+         area.y() + (area.height() - outer.height()) / 2);
+}
+
+void MainWindow::fitOuterSizeToFrame() {
+    // With a frame drawn by the window system the outer size is fixed and the
+    // client area gives way; with none the client area keeps its size.
+    if (fittedToFrame_ || !isVisible()) return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0) return;
+    fittedToFrame_ = true;
+    setFixedSize(kOuterSize - frame);
+    centreOnScreen();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    fitOuterSizeToFrame();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    fitOuterSizeToFrame();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (!handleWindowKey(this, event)) QMainWindow::keyPressEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) return QMainWindow::eventFilter(watched, event);
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (handleWindowKey(widget, key)) return true;
+            if (edit && filterTypedText(edit, event)) return true;
+            break;
+        }
+        case QEvent::InputMethod:
+            if (edit && filterTypedText(edit, event)) return true;
+            break;
+        case QEvent::FocusOut:
+            // A pop-up (the box's own context menu) leaves the focus where it is.
+            if (widget == stepEdit_ &&
+                static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+                normaliseStepEdit();
+            }
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::handleWindowKey(QWidget* target, QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = mods == Qt::NoModifier;
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            if (!plain) return false;
+            close();
+            return true;
+        case Qt::Key_Tab:
+            if (mods & (Qt::ControlModifier | Qt::AltModifier)) return false;
+            moveFocusInTabOrder(target, !(mods & Qt::ShiftModifier));
+            return true;
+        case Qt::Key_Backtab:
+            if (mods & (Qt::ControlModifier | Qt::AltModifier)) return false;
+            moveFocusInTabOrder(target, false);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // No default button: Enter means nothing here.
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Down: {
+            auto* radio = qobject_cast<QRadioButton*>(target);
+            if (!radio || !plain) return false;
+            const bool forward = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
+            moveRadioSelection(radio, forward);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void MainWindow::moveFocusInTabOrder(QWidget* from, bool forward) {
+    const auto n = std::ptrdiff_t(tabOrder_.size());
+    const auto at = std::find(tabOrder_.begin(), tabOrder_.end(), from);
+    // From the window itself Tab starts before the first control.
+    std::ptrdiff_t i = at == tabOrder_.end() ? (forward ? n - 1 : 0) : at - tabOrder_.begin();
+    for (std::ptrdiff_t step = 0; step < n; ++step) {
+        i = (i + (forward ? 1 : n - 1)) % n;
+        QWidget* candidate = tabOrder_[std::size_t(i)];
+        if (candidate->isVisible() && candidate->isEnabled()) {
+            candidate->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+void MainWindow::moveRadioSelection(QRadioButton* from, bool forward) {
+    const std::array<QRadioButton*, 3> radios = {twoPlayersRadio_, threePlayersRadio_,
+                                                 fourPlayersRadio_};
+    const auto at = std::find(radios.begin(), radios.end(), from);
+    if (at == radios.end()) return;
+    const auto i = std::size_t(at - radios.begin());
+    QRadioButton* next = radios[(i + (forward ? 1 : 2)) % 3];
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    next->click();  // selects it, clears the other two and runs its handler
+}
+
+bool MainWindow::filterTypedText(QLineEdit* edit, QEvent* event) {
+    const bool allowsPoint = edit != stepEdit_;
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Shortcuts such as Ctrl+V are commands, not typed characters.
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            return false;
+        }
+        const QString typed = key->text();
+        const QString kept = acceptedPart(typed, allowsPoint);
+        if (kept == typed) return false;
+        if (!kept.isEmpty()) edit->insert(kept);
+        return true;
+    }
+    if (event->type() == QEvent::InputMethod) {
+        auto* input = static_cast<QInputMethodEvent*>(event);
+        const QString typed = input->commitString();
+        const QString kept = acceptedPart(typed, allowsPoint);
+        if (kept == typed) return false;
+        QInputMethodEvent filtered(input->preeditString(), input->attributes());
+        filtered.setCommitString(kept, input->replacementStart(), input->replacementLength());
+        QCoreApplication::sendEvent(edit, &filtered);
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::normaliseStepEdit() {
+    const QString text = stepEdit_->text();
+    const QString normal = normalisedStepText(text);
+    if (normal == text) return;
+    const int selectionBegan =
+        stepEdit_->hasSelectedText() ? stepEdit_->selectionStart() : stepEdit_->cursorPosition();
+    stepEdit_->setText(normal);
+    stepEdit_->setCursorPosition(std::min(selectionBegan, int(normal.size())));
+}
+
+}  // namespace suanpan

@@ -1,0 +1,113 @@
+// The program's one window: the settings, the won buttons, the account line,
+// the tally table and the counter status bar, the clock in the title bar and
+// the window-wide keyboard rules.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace suanpan {
+
+class CounterStatusBar;
+class TallyList;
+
+// Client area of the window when the window system draws no frame around
+// it; the outer size when it does.
+inline constexpr QSize kClientSize{773, 478};
+inline constexpr QSize kOuterSize{779, 507};
+
+// The "宋体" face at a character height in pixels (internal leading not
+// counted); a Song-style CJK face stands in where it is not installed.
+QFont songFont(int characterHeight);
+
+// "7" for "007", "" for "0" or "-", the 32-bit bounds for numbers beyond
+// them: the text the step box holds after losing the focus.
+QString normalisedStepText(QStringView text);
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // Runs once after the window is built, before it is first shown.
+    void onWindowCreated();
+    void onClockTick();
+    void onTwoPlayers();
+    void onThreePlayers();
+    void onFourPlayers();
+    void resetCounters();
+
+    // Commands of the won buttons, the recount button and the table's
+    // right-press. They are connected to their controls but do nothing yet.
+    void onSeatWon(int seat);
+    void onRecount();
+    void onTableRightPress(int x, int y, int keyMask);
+
+    // Moves the window to the middle of its screen.
+    void centreOnScreen();
+
+    TallyList* tallyList() const { return tallyList_; }
+    CounterStatusBar* counterStatusBar() const { return counterStatusBar_; }
+    QLabel* summaryLabel() const { return summaryLabel_; }
+    QLineEdit* thresholdEdit() const { return thresholdEdit_; }
+    QLineEdit* stepEdit() const { return stepEdit_; }
+    QLineEdit* unitPriceEdit() const { return unitPriceEdit_; }
+    QRadioButton* twoPlayersRadio() const { return twoPlayersRadio_; }
+    QRadioButton* threePlayersRadio() const { return threePlayersRadio_; }
+    QRadioButton* fourPlayersRadio() const { return fourPlayersRadio_; }
+    QPushButton* seatWonButton(int seat) const;  // seat 1 to 4
+    QPushButton* recountButton() const { return recountButton_; }
+    QMenu* functionMenu() const { return functionMenu_; }
+    QTimer* clockTimer() const { return clockTimer_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void buildFunctionMenu();
+    bool handleWindowKey(QWidget* target, QKeyEvent* event);
+    bool filterTypedText(QLineEdit* edit, QEvent* event);
+    void moveFocusInTabOrder(QWidget* from, bool forward);
+    void moveRadioSelection(QRadioButton* from, bool forward);
+    void normaliseStepEdit();
+    void fitOuterSizeToFrame();
+
+    QGroupBox* settingsGroup_ = nullptr;
+    QRadioButton* fourPlayersRadio_ = nullptr;
+    QRadioButton* twoPlayersRadio_ = nullptr;
+    QRadioButton* threePlayersRadio_ = nullptr;
+    QPushButton* recountButton_ = nullptr;
+    QLabel* thresholdLabel_ = nullptr;
+    QLineEdit* thresholdEdit_ = nullptr;
+    QLabel* stepLabel_ = nullptr;
+    QLineEdit* stepEdit_ = nullptr;
+    QLabel* priceLabel_ = nullptr;
+    QLineEdit* unitPriceEdit_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
+    QLabel* summaryLabel_ = nullptr;
+    CounterStatusBar* counterStatusBar_ = nullptr;
+    std::array<QPushButton*, 4> seatWonButtons_{};
+    TallyList* tallyList_ = nullptr;
+    QMenu* functionMenu_ = nullptr;
+
+    // The controls that take the focus, in tab-position order.
+    std::array<QWidget*, 12> tabOrder_{};
+    bool fittedToFrame_ = false;
+};
+
+}  // namespace suanpan

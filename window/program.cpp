@@ -1,0 +1,78 @@
+#include "program.hpp"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cfenv>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "main_window.hpp"
+
+namespace suanpan {
+
+namespace {
+
+// Round to nearest with every floating-point exception masked; on x87 the
+// default environment also carries 64-bit significands.
+void setFloatingPointMode() {
+    std::fesetenv(FE_DFL_ENV);
+    std::fesetround(FE_TONEAREST);
+}
+
+void reportFailureOnStandardError() {
+    std::fputs(startupFailureText(), stderr);
+    std::fflush(stderr);
+}
+
+// While the application starts, a fatal message (no display to open, no
+// platform plugin) ends the program with the failure text instead of a core
+// dump.
+void startupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (type == QtFatalMsg) {
+        reportFailureOnStandardError();
+        std::_Exit(-1);
+    }
+}
+
+std::unique_ptr<MainWindow> buildMainWindow() {
+    try {
+        return std::make_unique<MainWindow>();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+const char* startupFailureText() {
+    return "运行时出错!\n\n错误信息：载入启动窗口失败\n";
+}
+
+int runMainWindow(const WindowBuilder& build) {
+    std::unique_ptr<MainWindow> window = build();
+    if (!window) {
+        reportFailureOnStandardError();
+        QMessageBox box(QMessageBox::Critical, QStringLiteral(u"错误"),
+                        QString::fromUtf8(startupFailureText()), QMessageBox::Ok);
+        box.exec();
+        return -1;
+    }
+    window->onWindowCreated();
+    window->centreOnScreen();
+    window->show();
+    window->activateWindow();
+    QApplication::exec();
+    return 0;
+}
+
+int runProgram(int argc, char** argv) {
+    const QtMessageHandler previous = qInstallMessageHandler(startupMessageHandler);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+    setFloatingPointMode();
+    return runMainWindow(buildMainWindow);
+}
+
+}  // namespace suanpan

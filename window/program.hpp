@@ -1,0 +1,25 @@
+// Start and end of the program.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace suanpan {
+
+class MainWindow;
+
+// Opens the window and runs until it is closed: exit code 0. When Qt cannot
+// open a display or the window cannot be built, reports the failure and
+// gives -1.
+int runProgram(int argc, char** argv);
+
+// The part of runProgram after the application exists: builds the window
+// with `build` (null: it could not be built), shows it and runs the event
+// loop.
+using WindowBuilder = std::function<std::unique_ptr<MainWindow>()>;
+int runMainWindow(const WindowBuilder& build);
+
+// The text reported when the window cannot be opened.
+const char* startupFailureText();
+
+}  // namespace suanpan
