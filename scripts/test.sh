@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (warnings are errors) and runs every test,
-# then builds again with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs the tests once more.
+# runs each fuzz target briefly, then builds again with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the tests once more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,6 +10,9 @@ jobs=$(nproc)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DSUANPAN_WERROR=ON >/dev/null
 cmake --build build/release -j "$jobs"
 (cd build/release && ctest --output-on-failure -j "$jobs" -LE 'exhaustive|slow')
+
+# A short run of each fuzz target (scripts/fuzz.sh SECONDS for a longer one).
+scripts/fuzz.sh 10
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUANPAN_SANITIZE=ON \
   -DSUANPAN_BENCH=OFF -DSUANPAN_WERROR=ON >/dev/null
