@@ -1,6 +1,7 @@
 #include "main_window.hpp"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -158,6 +159,8 @@ void MainWindow::buildControls() {
 
     recountButton_ = makeControl<QPushButton>(settingsGroup_, "recountButton", {136, 48, 80, 20});
     recountButton_->setText(QStringLiteral(u"重新计数"));
+    // Push buttons keep the system's GUI font, not the group box's.
+    recountButton_->setFont(QApplication::font(recountButton_));
 
     const auto label = [this](const char* name, QRect place, const char16_t* text) {
         auto* l = makeControl<QLabel>(settingsGroup_, name, place);

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Starts the program on a virtual X server of its own, waits for its window,
+# checks that the title shows the date and time and that the window has its
+# size, presses Escape through the X server and expects exit code 0.
+set -euo pipefail
+program=$1
+export LC_ALL=C.UTF-8
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# -displayfd picks a free display number and reports it.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+
+"$program" >"$work/out.log" 2>&1 &
+app_pid=$!
+
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --class suanpan 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "no window appeared"; cat "$work/out.log"; exit 1; }
+
+title=$(xdotool getwindowname "$window")
+echo "title: $title"
+[[ "$title" =~ ^[0-9]{1,4}年[0-9]{1,2}月[0-9]{1,2}日 ]] || { echo "title is not the clock text"; exit 1; }
+
+geometry=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+echo "size: $geometry"
+[ "$geometry" = "773x478" ] || { echo "client area is not 773x478"; exit 1; }
+
+xdotool windowfocus --sync "$window"
+xdotool key Escape
+
+code=""
+for _ in $(seq 100); do
+  if ! kill -0 "$app_pid" 2>/dev/null; then
+    set +e; wait "$app_pid"; code=$?; set -e
+    app_pid=""
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$code" ] || { echo "Escape did not end the program"; exit 1; }
+echo "exit code: $code"
+cat "$work/out.log"
+[ "$code" -eq 0 ]
