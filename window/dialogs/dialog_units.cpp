@@ -1,0 +1,58 @@
+#include "dialog_units.hpp"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <limits>
+
+namespace suanpan {
+
+int mulDiv(int number, int numerator, int denominator) {
+    if (denominator == 0) return -1;
+    const std::int64_t product = std::int64_t(number) * numerator;
+    std::int64_t half = denominator / 2;
+    if ((product < 0) != (denominator < 0)) half = -half;
+    const std::int64_t quotient = (product + half) / denominator;
+    if (quotient > std::numeric_limits<int>::max() || quotient < std::numeric_limits<int>::min())
+        return -1;
+    return int(quotient);
+}
+
+int averageLetterWidth(int widthOf52Letters) {
+    return (widthOf52Letters / 26 + 1) / 2;
+}
+
+DialogBaseUnits dialogBaseUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {averageLetterWidth(letters), metrics.ascent() + metrics.descent()};
+}
+
+QSize toPixels(DialogBaseUnits units, QSize size) {
+    return {mulDiv(size.width(), units.horizontal, 4), mulDiv(size.height(), units.vertical, 8)};
+}
+
+QRect toPixels(DialogBaseUnits units, QRect rect) {
+    return {QPoint(mulDiv(rect.x(), units.horizontal, 4), mulDiv(rect.y(), units.vertical, 8)),
+            toPixels(units, rect.size())};
+}
+
+void centreInWorkArea(QWidget& dialog, const QScreen* screen) {
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect work = screen->availableGeometry();
+    const QSize outer = dialog.frameGeometry().size();
+    // Centre with the work area's exclusive right and bottom edges.
+    int x = (2 * work.left() + work.width() - outer.width()) / 2;
+    int y = (2 * work.top() + work.height() - outer.height()) / 2;
+    if (x < work.left()) x = work.left();
+    if (y < work.top()) y = work.top();
+    dialog.move(x, y);
+}
+
+}  // namespace suanpan
