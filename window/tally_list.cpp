@@ -25,6 +25,9 @@ TallyList::TallyList(QWidget* parent) : QTableView(parent), model_(this) {
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setTabKeyNavigation(false);
+    // Rows all have one height: scrolling by pixels keeps a scroll to a row
+    // a matter of arithmetic, however long the table.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
     QHeaderView* columns = horizontalHeader();

@@ -7,6 +7,8 @@
 namespace suanpan {
 
 std::size_t RowStore::blockOf(int row) const {
+    // The last rows, where the table grows and is read most, need no search.
+    if (!blockStart_.empty() && row >= blockStart_.back()) return blockStart_.size() - 1;
     // The last block whose first row is not after `row`.
     const auto it = std::upper_bound(blockStart_.begin(), blockStart_.end(), row);
     return std::size_t(it - blockStart_.begin()) - 1;
