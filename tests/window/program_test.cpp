@@ -8,6 +8,7 @@
 
 #include "main_window.hpp"
 #include "program.hpp"
+#include "tally_list.hpp"
 
 using namespace suanpan;
 
@@ -22,15 +23,25 @@ void ProgramTest::escapeEndsTheEventLoopWithZero() {
     MainWindow* shown = nullptr;
     QString title;
     bool focusInTable = false;
-    QTimer::singleShot(100, [&] {
+    bool timedOut = false;
+    // Waits for the window to become active, then presses Escape in it.
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, [&] {
         shown = qobject_cast<MainWindow*>(QApplication::activeWindow());
-        if (!shown) return;
+        if (!shown || !QApplication::focusWidget()) return;
+        poll.stop();
         title = shown->windowTitle();
-        focusInTable = QApplication::focusWidget() == reinterpret_cast<QWidget*>(shown->tallyList());
+        focusInTable = QApplication::focusWidget() == static_cast<QWidget*>(shown->tallyList());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
-    QTimer::singleShot(5000, [] { QApplication::exit(1); });  // never reached when Escape works
+    poll.start();
+    QTimer::singleShot(20000, [&] {
+        timedOut = true;
+        QApplication::exit(1);
+    });
     const int code = runMainWindow([] { return std::make_unique<MainWindow>(); });
+    QVERIFY(!timedOut);
     QCOMPARE(code, 0);
     QVERIFY(shown);
     QVERIFY(focusInTable);
@@ -42,15 +53,19 @@ void ProgramTest::windowThatCannotBeBuiltGivesMinusOne() {
     QString boxTitle, boxText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
-    QTimer::singleShot(100, [&] {
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
+        poll.stop();
         boxTitle = box->windowTitle();
         boxText = box->text();
         icon = box->icon();
         buttons = int(box->buttons().size());
         box->accept();
     });
+    poll.start();
     const int code = runMainWindow([] { return std::unique_ptr<MainWindow>(); });
     QCOMPARE(code, -1);
     QCOMPARE(boxTitle, QString::fromUtf16(u"错误"));
