@@ -1,6 +1,7 @@
 #include "tally/number_format.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -19,22 +20,71 @@ constexpr double kPowersOfTen[] = {
     1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27,
     1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39};
 
+// 5^0 .. 5^27, the powers of five below 2^64.
+constexpr auto kPowersOfFive = [] {
+    std::array<std::uint64_t, 28> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+    return p;
+}();
+
+// When |v| = n / 10^k for an integer n below 2^64, the digits of n are the
+// exact expansion of v and need no rounding at all. Most figures the
+// program shows are like that (1.5, 12.25, 1000, -0.125). Fills the first
+// 18 digits, zero-padded, and returns false when v is not such a value.
+bool shortExactDigits(double v, char out[18], int& exponent10) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const int field = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+    int q = -1074;  // v = m * 2^q
+    if (field != 0) {
+        m |= std::uint64_t{1} << 52;
+        q = field - 1075;
+    }
+    const int zeros = std::countr_zero(m);
+    m >>= zeros;
+    q += zeros;
+    std::uint64_t n = 0;
+    int k = 0;
+    if (q >= 0) {
+        if (std::bit_width(m) + q > 64) return false;
+        n = m << q;
+    } else {
+        // m / 2^k = m * 5^k / 10^k
+        k = -q;
+        if (k >= static_cast<int>(kPowersOfFive.size())) return false;
+        const std::uint64_t five = kPowersOfFive[k];
+        if (m > std::numeric_limits<std::uint64_t>::max() / five) return false;
+        n = m * five;
+    }
+    char tmp[20];
+    const auto r = std::to_chars(tmp, tmp + sizeof tmp, n);
+    const int length = static_cast<int>(r.ptr - tmp);
+    std::memset(out, '0', 18);
+    std::memcpy(out, tmp, std::min(length, 18));
+    exponent10 = length - 1 - k;
+    return true;
+}
+
 // The first 18 significant digits of |v| (v finite, non-zero), truncated,
 // and the decimal exponent of the first one.
 void truncatedDigits18(double v, char out[18], int& exponent10) {
+    if (shortExactDigits(v, out, exponent10)) return;
     // Twenty correctly rounded digits decide the first eighteen unless the
     // rounding carried into them, which can only leave "00" in digits 19-20.
     // The text is "d.ddd...e+x": digit k (from 1) stands at index k for k > 1.
     char buf[800];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 19);
+    int precision = 19;
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision);
     if (buf[19] == '0' && buf[20] == '0') {
         // Possibly carried: take the exact expansion (no double has more
         // than 767 significant digits).
-        res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 780);
+        precision = 780;
+        res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision);
     }
     out[0] = buf[0];
     std::memcpy(out + 1, buf + 2, 17);
-    const char* e = std::find(buf, res.ptr, 'e');
+    const char* e = buf + 2 + precision;  // the "e"
     int x = 0;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), res.ptr, x);
     exponent10 = x;

@@ -25,6 +25,17 @@ public:
         fetched_ = false;
     }
 
+    // The plain ASCII digits from here on, taken at once: long numbers are
+    // mostly such runs.
+    std::string_view takeAsciiDigits() {
+        std::size_t end = pos_;
+        while (end < text_.size() && text_[end] >= '0' && text_[end] <= '9') ++end;
+        const std::string_view run = text_.substr(pos_, end - pos_);
+        pos_ = end;
+        fetched_ = false;
+        return run;
+    }
+
 private:
     void fetch() {
         fetched_ = true;
@@ -116,16 +127,27 @@ double parseNumber(std::string_view text) {
     long firstDigitPower = 0;  // power of ten just above the first non-zero digit
     bool seenNonZero = false;
     bool afterPoint = false;
+    auto takeDigit = [&](char c) {
+        number += c;
+        ++digits;
+        if (c != '0') seenNonZero = true;
+        if (afterPoint) {
+            if (!seenNonZero) --firstDigitPower;
+        } else if (seenNonZero) {
+            ++firstDigitPower;
+        }
+    };
     auto takeDigits = [&] {
-        for (int c = in.peek(); isDigit(c); c = in.peek()) {
-            number += static_cast<char>(c);
-            ++digits;
-            if (c != '0') seenNonZero = true;
-            if (afterPoint) {
-                if (!seenNonZero) --firstDigitPower;
-            } else if (seenNonZero) {
-                ++firstDigitPower;
-            }
+        for (;;) {
+            // A run of ASCII digits in one go, then one full-width digit.
+            std::string_view run = in.takeAsciiDigits();
+            for (; !run.empty() && !seenNonZero; run.remove_prefix(1)) takeDigit(run.front());
+            number += run;
+            digits += static_cast<long>(run.size());
+            if (!afterPoint) firstDigitPower += static_cast<long>(run.size());
+            const int c = in.peek();
+            if (!isDigit(c)) break;
+            takeDigit(static_cast<char>(c));
             in.advance();
         }
     };

@@ -153,6 +153,15 @@ const DoubleStream kDoubleStreams[] = {
                                   std::to_string(static_cast<int>(uniform(rng, 0, 40)) - 25);
          return randomSign(rng, std::strtod(text.c_str(), nullptr));
      }},
+    // Odd significands of every width times 2^-40 .. 2^60: values whose exact
+    // expansion is short, up to and just past 20 digits.
+    {"FewExactDigits", 30000,
+     [](Rng& rng) {
+         const auto width = static_cast<int>(uniform(rng, 1, 53));
+         const std::uint64_t a = (rng() >> (64 - width)) | 1 | (std::uint64_t{1} << (width - 1));
+         const int q = static_cast<int>(uniform(rng, 0, 100)) - 40;
+         return randomSign(rng, std::ldexp(static_cast<double>(a), q));
+     }},
     {"LargestAndSmallest", 2000,
      [](Rng& rng) {
          const double ends[] = {DBL_MAX, DBL_MIN, DBL_TRUE_MIN, 0.0};
