@@ -20,6 +20,16 @@ constexpr double kPowersOfTen[] = {
     1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27,
     1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39};
 
+// trunc(e x log10 2) for the binary exponents e = -128 .. 127. No product
+// lies within 0.004 of a whole number, so double arithmetic gives the same
+// whole parts as 64-bit-significand arithmetic would.
+constexpr auto kDecimalExponents = [] {
+    std::array<std::int8_t, 256> n{};
+    for (int e = -128; e < 128; ++e)
+        n[e + 128] = static_cast<std::int8_t>(static_cast<int>(e * 0.30102999566398120));
+    return n;
+}();
+
 // 5^0 .. 5^27, the powers of five below 2^64.
 constexpr auto kPowersOfFive = [] {
     std::array<std::uint64_t, 28> p{};
@@ -205,7 +215,7 @@ double roundToSixDigits(float x) {
     const auto bits = std::bit_cast<std::uint32_t>(x);
     const auto field = static_cast<int>((bits >> 23) & 0xFF);
     const int e = static_cast<std::int8_t>(static_cast<std::uint8_t>(field - 127));
-    int n = static_cast<int>(std::trunc(static_cast<ld>(e) * static_cast<ld>(0.30102999566398120)));
+    int n = kDecimalExponents[e + 128];
 
     const int absN = n < 0 ? -n : n;  // at most 38
     double p = kPowersOfTen[absN];
@@ -224,9 +234,11 @@ double roundToSixDigits(float x) {
         a = a * 1000000;
     }
 
-    const ld a6 = static_cast<double>(a);
-    ld q = std::trunc(a6);
-    if (a6 - q >= 0.5L) q += 1;
+    // a, rounded to a double, splits exactly into whole and fractional part
+    // in double arithmetic.
+    const double a6 = static_cast<double>(a);
+    double q = std::trunc(a6);
+    if (a6 - q >= 0.5) q += 1;
     const ld s = (x < 0 || std::isnan(x)) ? -static_cast<ld>(p) : static_cast<ld>(p);
     if (n > 0) return static_cast<double>(q * (s * static_cast<ld>(0.00001)));
     return static_cast<double>(q / (s * static_cast<ld>(100000)));

@@ -108,7 +108,68 @@ std::string foldFullWidth(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The common case: a number in plain ASCII with no "+" and no "d" marker,
+// which from_chars can read where it stands. Gives false when any character
+// of the number, or the one that ends it, needs folding, or when the value
+// is out of range; the general reader then takes over.
+bool parsePlainNumber(std::string_view text, double& value) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p != end && (*p == ' ' || (*p >= 0x09 && *p <= 0x0D))) ++p;
+    const char* start = p;
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    const char* digitsStart = p;
+    while (p != end && isDigit(*p)) ++p;
+    std::size_t digits = static_cast<std::size_t>(p - digitsStart);
+    std::size_t fractionDigits = 0;
+    if (p != end && *p == '.') {
+        const char* fraction = ++p;
+        while (p != end && isDigit(*p)) ++p;
+        fractionDigits = static_cast<std::size_t>(p - fraction);
+        digits += fractionDigits;
+    }
+    if (digits == 0) return false;
+    const char* numberEnd = p;
+    bool exponent = false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != end && (*p == '+' || *p == '-')) ++p;
+        if (p != end && isDigit(*p)) {
+            while (p != end && isDigit(*p)) ++p;
+            numberEnd = p;
+            exponent = true;
+        }
+    }
+    // What ends the number must not be, or begin, something that folds into it.
+    if (p != end && (static_cast<unsigned char>(*p) >= 0x80 || *p == 'd' || *p == 'D'))
+        return false;
+    if (!exponent && digits <= 15) {
+        // Up to 15 digits make a whole number m below 2^53; m and 10^k are
+        // exact doubles, so one correctly rounded division gives the nearest
+        // double.
+        std::uint64_t m = 0;
+        for (const char* d = digitsStart; d != numberEnd; ++d)
+            if (*d != '.') m = m * 10 + static_cast<unsigned>(*d - '0');
+        constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        value = static_cast<double>(m) / kPowers[fractionDigits];
+        if (negative) value = -value;
+        return true;
+    }
+    const auto res = std::from_chars(start, numberEnd, value);
+    return res.ec == std::errc();
+}
+
+}  // namespace
+
 double parseNumber(std::string_view text) {
+    double plain;
+    if (parsePlainNumber(text, plain)) return plain;
+
     FoldedReader in(text);
     for (int c = in.peek(); c == ' ' || (c >= 0x09 && c <= 0x0D); c = in.peek()) in.advance();
 
