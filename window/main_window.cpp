@@ -20,6 +20,7 @@
 #include <limits>
 
 #include "counter_status_bar.hpp"
+#include "dialogs/fonts.hpp"
 #include "gbk.hpp"
 #include "table_ops.hpp"
 #include "tally/date_time.hpp"
@@ -30,17 +31,6 @@ namespace suanpan {
 namespace {
 
 const QString kSongFace = QStringLiteral(u"宋体");
-
-void installSongSubstitutes() {
-    static const bool installed = [] {
-        QFont::insertSubstitutions(kSongFace, {QStringLiteral("SimSun"),
-                                               QStringLiteral("AR PL UMing CN"),
-                                               QStringLiteral("Noto Serif CJK SC"),
-                                               QStringLiteral("Noto Sans CJK SC")});
-        return true;
-    }();
-    (void)installed;
-}
 
 // Twice the height of a sunken 3-D edge, the least room an edit box keeps
 // around one line of text.
@@ -74,7 +64,7 @@ W* makeControl(QWidget* parent, const char* name, QRect place) {
 }  // namespace
 
 QFont songFont(int characterHeight) {
-    installSongSubstitutes();
+    installFontSubstitutes();
     QFont font(kSongFace);
     font.setPixelSize(characterHeight);
     font.setWeight(QFont::Normal);
@@ -132,6 +122,12 @@ void MainWindow::buildFunctionMenu() {
     functionMenu_->addSeparator();
     QAction* exit = functionMenu_->addAction(QStringLiteral(u"退出"));
     exit->setObjectName(QStringLiteral("exitItem"));
+    // A chosen item's command runs from the event queue, once the pop-up
+    // and the press that opened it are done with.
+    connect(deleteCurrent, &QAction::triggered, this, &MainWindow::onDeleteCurrent,
+            Qt::QueuedConnection);
+    connect(deleteAll, &QAction::triggered, this, &MainWindow::onDeleteAll, Qt::QueuedConnection);
+    connect(exit, &QAction::triggered, this, &MainWindow::onExit, Qt::QueuedConnection);
 }
 
 void MainWindow::buildControls() {
@@ -286,12 +282,6 @@ void MainWindow::resetCounters() {
     for (int part : {1, 3, 5, 7, 9}) writePart(*counterStatusBar_, part, "0");
     summaryLabel_->clear();
 }
-
-void MainWindow::onSeatWon(int /*seat*/) {}
-
-void MainWindow::onRecount() {}
-
-void MainWindow::onTableRightPress(int /*x*/, int /*y*/, int /*keyMask*/) {}
 
 void MainWindow::centreOnScreen() {
     const QScreen* s = screen();

@@ -48,11 +48,14 @@ public:
     void onFourPlayers();
     void resetCounters();
 
-    // Commands of the won buttons, the recount button and the table's
-    // right-press. They are connected to their controls but do nothing yet.
+    // The won-hand command of each won button, and the ledger commands: the
+    // recount button, the table's right-press and its pop-up menu's items.
     void onSeatWon(int seat);
     void onRecount();
     void onTableRightPress(int x, int y, int keyMask);
+    void onDeleteCurrent();
+    void onDeleteAll();
+    void onExit();
 
     // Moves the window to the middle of its screen.
     void centreOnScreen();

@@ -23,6 +23,7 @@
 
 #include "counter_status_bar.hpp"
 #include "gbk.hpp"
+#include "modal_driver.hpp"
 #include "main_window.hpp"
 #include "table_ops.hpp"
 #include "tally_list.hpp"
@@ -663,10 +664,13 @@ void MainWindowTest::wonButtonFindsStepNormalised() {
     edit->setFocus();
     edit->clear();
     typeText(edit, QStringLiteral("007"));
+    // What the step box holds while the command asks for the hu.
     QString seen;
-    QPushButton* button = window_->seatWonButton(1);
-    connect(button, &QPushButton::clicked, this, [&] { seen = edit->text(); });
-    QTest::mouseClick(button, Qt::LeftButton);
+    testing::whenModalOpens([&](QWidget* prompt) {
+        seen = edit->text();
+        QTest::keyClick(prompt, Qt::Key_Escape);
+    });
+    QTest::mouseClick(window_->seatWonButton(1), Qt::LeftButton);
     QCOMPARE(seen, QStringLiteral("7"));
 }
 
@@ -698,14 +702,23 @@ void MainWindowTest::rightPressOverRowsOnly() {
     for (int i = 0; i < 3; ++i) appendEmptyRow(*list);
     setCurrentRow(*list, 0);
     QSignalSpy pressed(list, &TallyList::rightPressed);
+    bool menuShown = false;
+    const auto waiting = testing::whenPopupOpens([&](QMenu* menu) {
+        menuShown = true;
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
     const QPoint at(30, list->rowViewportPosition(2) + 3);
     QWidget* target = onHeader ? static_cast<QWidget*>(list->horizontalHeader()) : list->viewport();
     QTest::mousePress(target, Qt::RightButton, Qt::KeyboardModifiers(modifiers), onHeader ? QPoint(30, 5) : at);
     if (onHeader) {
         QCOMPARE(pressed.size(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!menuShown);
+        *waiting = false;
         return;
     }
     QCOMPARE(pressed.size(), 1);
+    QVERIFY(menuShown);
     // In the list's client coordinates, which include the header.
     const QPoint client = list->viewport()->mapTo(list, at) - QPoint(list->frameWidth(), list->frameWidth());
     QCOMPARE(pressed[0][0].toInt(), client.x());

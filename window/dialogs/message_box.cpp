@@ -51,9 +51,9 @@ ButtonSet buttonSet(unsigned style) {
         case ms::kRetryCancel:
             return {{retry, cancel}, R::Cancel};
         case ms::kCancelTryContinue:
-            // Try Again asks for the action again, Continue goes on past the
-            // problem: the answers of 重试 and 忽略 in the Abort/Retry/Ignore box.
-            return {{cancel, {u"重试", R::Retry}, {u"继续", R::Ignore}}, R::Cancel};
+            // Try Again and Continue have no answer of their own among the
+            // results: like any button outside them, they answer OK.
+            return {{cancel, {u"重试", R::OK}, {u"继续", R::OK}}, R::Cancel};
         default:
             return {{ok}, R::OK};
     }

@@ -38,7 +38,7 @@ inline constexpr unsigned kDefaultButtonMask = 0xF00;
 // Escape and the close box answer Cancel in a box with a Cancel button and
 // OK in a box with only OK; the other boxes (Abort/Retry/Ignore, Yes/No)
 // have no close box and ignore Escape. In the Cancel/Try Again/Continue box,
-// 重试 answers Retry and 继续 answers Ignore. A default-button number past
+// 重试 and 继续 have no result of their own and answer OK. A default-button number past
 // the last button makes the first one the default; an unknown button set
 // shows the OK box; bits other than the button set, the icon and the default
 // button are ignored.

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QMenu>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace suanpan::testing {
@@ -39,6 +41,28 @@ inline void whenModalOpens(std::function<void(QWidget*)> action) {
             if (auto* d = qobject_cast<QDialog*>(dialog.data())) d->done(QDialog::Rejected);
         }
     });
+}
+
+// Once a pop-up menu is shown, runs `action` on it from inside the menu's
+// own loop. An action that leaves the menu open has it closed by the driver,
+// as a click elsewhere would. The driver waits until the returned flag is
+// cleared, for a test that expects no menu.
+inline std::shared_ptr<bool> whenPopupOpens(std::function<void(QMenu*)> action,
+                                            std::shared_ptr<bool> waiting = nullptr) {
+    if (!waiting) waiting = std::make_shared<bool>(true);
+    QTimer::singleShot(0, qApp, [action = std::move(action), waiting]() mutable {
+        if (!*waiting) return;
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || !menu->isVisible()) {
+            whenPopupOpens(std::move(action), waiting);
+            return;
+        }
+        *waiting = false;
+        QPointer<QMenu> open(menu);
+        action(menu);
+        if (open && open->isVisible()) open->close();
+    });
+    return waiting;
 }
 
 }  // namespace suanpan::testing
