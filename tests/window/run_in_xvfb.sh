@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Starts the program on a virtual X server of its own, waits for its window,
 # checks that the title shows the date and time and that the window has its
-# size, presses Escape through the X server and expects exit code 0.
+# size, then ends it through the X server and expects exit code 0: with
+# Escape, or (second argument "exit-item") with a right-click on the table
+# and the pop-up menu's last item, 退出.
 set -euo pipefail
 program=$1
+ending=${2:-escape}
 export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
@@ -44,7 +47,17 @@ echo "size: $geometry"
 [ "$geometry" = "773x478" ] || { echo "client area is not 773x478"; exit 1; }
 
 xdotool windowfocus --sync "$window"
-xdotool key Escape
+if [ "$ending" = exit-item ]; then
+  # A right-click in the rows area; Up from no item picks the last one.
+  xdotool mousemove --window "$window" 200 250 click 3
+  for _ in $(seq 50); do
+    [ "$(xdotool search --onlyvisible --class suanpan 2>/dev/null | wc -l)" -gt 1 ] && break
+    sleep 0.1
+  done
+  xdotool key Up Return
+else
+  xdotool key Escape
+fi
 
 code=""
 for _ in $(seq 100); do
@@ -55,7 +68,7 @@ for _ in $(seq 100); do
   fi
   sleep 0.1
 done
-[ -n "$code" ] || { echo "Escape did not end the program"; exit 1; }
+[ -n "$code" ] || { echo "$ending did not end the program"; exit 1; }
 echo "exit code: $code"
 cat "$work/out.log"
 [ "$code" -eq 0 ]
