@@ -16,12 +16,12 @@ std::size_t RowStore::blockOf(int row) const {
 
 RowCells& RowStore::at(int row) {
     const std::size_t b = blockOf(row);
-    return blocks_[b][std::size_t(row - blockStart_[b])];
+    return *blocks_[b][std::size_t(row - blockStart_[b])];
 }
 
 const RowCells& RowStore::at(int row) const {
     const std::size_t b = blockOf(row);
-    return blocks_[b][std::size_t(row - blockStart_[b])];
+    return *blocks_[b][std::size_t(row - blockStart_[b])];
 }
 
 void RowStore::append() {
@@ -29,7 +29,7 @@ void RowStore::append() {
         blocks_.emplace_back().reserve(kBlockRows);
         blockStart_.push_back(size_);
     }
-    blocks_.back().emplace_back();
+    blocks_.back().push_back(std::make_unique<RowCells>());
     ++size_;
 }
 

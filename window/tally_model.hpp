@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@ inline constexpr int kColumnCount = 6;
 using RowCells = std::array<std::string, kColumnCount>;
 
 // A sequence of rows in blocks of at most kBlockRows. Appends go to the last
-// block; removing a row moves at most one block's rows. `blockStart_` holds
-// the index of each block's first row, searched by bisection.
+// block; removing a row moves the pointers of at most one block's rows (each
+// row has an allocation of its own, so that moving it is moving a pointer).
+// `blockStart_` holds the index of each block's first row, searched by
+// bisection.
 class RowStore {
 public:
     int size() const { return size_; }
@@ -29,7 +32,7 @@ private:
     static constexpr int kBlockRows = 128;
     std::size_t blockOf(int row) const;
 
-    std::vector<std::vector<RowCells>> blocks_;
+    std::vector<std::vector<std::unique_ptr<RowCells>>> blocks_;
     std::vector<int> blockStart_;
     int size_ = 0;
 };
