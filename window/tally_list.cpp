@@ -2,6 +2,9 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
 
 #include "gbk.hpp"
 
@@ -25,9 +28,8 @@ TallyList::TallyList(QWidget* parent) : QTableView(parent), model_(this) {
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setTabKeyNavigation(false);
-    // Rows all have one height: scrolling by pixels keeps a scroll to a row
-    // a matter of arithmetic, however long the table.
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
     QHeaderView* columns = horizontalHeader();
@@ -40,11 +42,19 @@ TallyList::TallyList(QWidget* parent) : QTableView(parent), model_(this) {
         columns->resizeSection(c, kColumnWidths[c]);
     }
 
-    // Rows are one line of the list's font; the row header is not shown.
+    // The row header is not shown and follows no model; it keeps the row
+    // height, one line of the list's font.
     QHeaderView* rows = verticalHeader();
     rows->hide();
+    rows->setModel(nullptr);
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
+    // Without the row header's signals, the view lays itself out again when
+    // the number of rows changes.
+    const auto relayout = [this] { scheduleDelayedItemsLayout(); };
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, relayout);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, relayout);
+    connect(&model_, &QAbstractItemModel::modelReset, this, relayout);
 
     // The selected row keeps its highlight while the list has no focus.
     QPalette p = palette();
@@ -56,14 +66,279 @@ TallyList::TallyList(QWidget* parent) : QTableView(parent), model_(this) {
     setPalette(p);
 }
 
-void TallyList::ensureRowVisible(int row) {
+int TallyList::rowHeight() const { return std::max(1, verticalHeader()->defaultSectionSize()); }
+
+int TallyList::rowHeight(int row) const {
+    return row >= 0 && row < model_.rowCount() ? rowHeight() : 0;
+}
+
+int TallyList::rowsLength() const { return model_.rowCount() * rowHeight(); }
+
+int TallyList::rowViewportPosition(int row) const {
+    if (row < 0 || row >= model_.rowCount()) return -1;
+    return row * rowHeight() - verticalOffset();
+}
+
+int TallyList::rowAt(int y) const {
+    const int position = y + verticalOffset();
+    if (position < 0 || position >= rowsLength()) return -1;
+    return position / rowHeight();
+}
+
+int TallyList::verticalOffset() const { return verticalScrollBar()->value(); }
+
+QRect TallyList::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != &model_ || index.parent().isValid()) return {};
+    if (horizontalHeader()->isSectionHidden(index.column())) return {};
+    const int grid = showGrid() ? 1 : 0;
+    return QRect(columnViewportPosition(index.column()), rowViewportPosition(index.row()),
+                 columnWidth(index.column()) - grid, rowHeight() - grid);
+}
+
+QModelIndex TallyList::indexAt(const QPoint& point) const {
+    const int row = rowAt(point.y());
+    const int column = columnAt(point.x());
+    if (row < 0 || column < 0) return {};
+    return model_.index(row, column);
+}
+
+void TallyList::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid() || index.model() != &model_ || index.parent().isValid()) return;
+    // The scroll range must count the rows added or removed since the last
+    // layout.
     executeDelayedItemsLayout();
+
+    // Rows: the offset of the row's top, by the hint.
+    const int height = rowHeight();
+    const int top = index.row() * height;
+    const int viewHeight = viewport()->height();
+    QScrollBar* rows = verticalScrollBar();
+    int offset = rows->value();
+    switch (hint) {
+        case EnsureVisible:
+            if (top < offset) {
+                offset = top;
+            } else if (top + height > offset + viewHeight) {
+                offset = top + height - viewHeight;
+            }
+            break;
+        case PositionAtTop:
+            offset = top;
+            break;
+        case PositionAtBottom:
+            offset = top + height - viewHeight;
+            break;
+        case PositionAtCenter:
+            offset = top - (viewHeight - height) / 2;
+            break;
+    }
+    rows->setValue(offset);
+
+    // Columns: enough to show the cell's column.
+    QHeaderView* columns = horizontalHeader();
+    const int left = columns->sectionPosition(index.column());
+    const int width = columns->sectionSize(index.column());
+    const int viewWidth = viewport()->width();
+    QScrollBar* across = horizontalScrollBar();
+    int leftOffset = across->value();
+    if (hint == PositionAtCenter) {
+        leftOffset = left - (viewWidth - width) / 2;
+    } else if (left < leftOffset) {
+        leftOffset = left;
+    } else if (left + width > leftOffset + viewWidth) {
+        leftOffset = left + width - viewWidth;
+    }
+    across->setValue(leftOffset);
+
+    update(index);
+}
+
+void TallyList::ensureRowVisible(int row) {
     scrollTo(model_.index(row, 0), QAbstractItemView::EnsureVisible);
+}
+
+QModelIndex TallyList::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    const int rows = model_.rowCount();
+    if (rows == 0) return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return model_.index(0, 0);
+
+    int row = current.row();
+    int column = current.column();
+    switch (cursorAction) {
+        case MoveUp:
+            --row;
+            break;
+        case MoveDown:
+            ++row;
+            break;
+        case MoveLeft:
+            --column;
+            break;
+        case MoveRight:
+            ++column;
+            break;
+        case MovePrevious:
+            if (column > 0) {
+                --column;
+            } else if (row > 0) {
+                --row;
+                column = kColumnCount - 1;
+            }
+            break;
+        case MoveNext:
+            if (column < kColumnCount - 1) {
+                ++column;
+            } else if (row < rows - 1) {
+                ++row;
+                column = 0;
+            }
+            break;
+        case MoveHome:
+            column = 0;
+            if (modifiers & Qt::ControlModifier) row = 0;
+            break;
+        case MoveEnd:
+            column = kColumnCount - 1;
+            if (modifiers & Qt::ControlModifier) row = rows - 1;
+            break;
+        case MovePageUp:
+            row = rowAt(visualRect(current).bottom() - viewport()->height());
+            if (row < 0) row = 0;
+            break;
+        case MovePageDown:
+            row = rowAt(visualRect(current).top() + viewport()->height());
+            if (row < 0) row = rows - 1;
+            break;
+    }
+    return model_.index(std::clamp(row, 0, rows - 1), std::clamp(column, 0, kColumnCount - 1));
+}
+
+void TallyList::updateGeometries() {
+    // Showing or hiding a scroll bar resizes the viewport, which asks for
+    // the geometry again from inside this function; that request is met by
+    // a second pass.
+    if (layingOut_) {
+        layOutAgain_ = true;
+        return;
+    }
+    layingOut_ = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        layOutAgain_ = false;
+        QHeaderView* columns = horizontalHeader();
+        int headerHeight = 0;
+        if (!columns->isHidden()) {
+            headerHeight = std::min(std::max(columns->minimumHeight(), columns->sizeHint().height()),
+                                    columns->maximumHeight());
+        }
+        setViewportMargins(0, headerHeight, 0, 0);
+        const QRect area = viewport()->geometry();
+        columns->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+
+        // When everything fits with no scroll bar, no scroll bar is needed.
+        QSize size = viewport()->size();
+        const QSize most = maximumViewportSize();
+        const int width = columns->length();
+        const int height = rowsLength();
+        if (most.width() >= width && most.height() >= height) size = most;
+
+        QScrollBar* across = horizontalScrollBar();
+        across->setPageStep(size.width());
+        across->setRange(0, std::max(0, width - size.width()));
+        across->setSingleStep(std::max(2, size.width() / (kColumnCount + 1)));
+        columns->setOffset(across->value());
+
+        QScrollBar* down = verticalScrollBar();
+        down->setPageStep(size.height());
+        down->setRange(0, std::max(0, height - size.height()));
+        down->setSingleStep(std::max(2, rowHeight()));
+        // QTableView's own idea of the offset, for what it still does itself.
+        verticalHeader()->setOffset(down->value());
+        if (!layOutAgain_) break;
+    }
+    layingOut_ = false;
+    QAbstractItemView::updateGeometries();
+}
+
+QSize TallyList::viewportSizeHint() const {
+    QSize size(horizontalHeader()->length(), rowsLength());
+    if (!horizontalHeader()->isHidden()) size.rheight() += horizontalHeader()->height();
+    if (verticalScrollBar()->isVisible()) size.rwidth() += verticalScrollBar()->width();
+    if (horizontalScrollBar()->isVisible()) size.rheight() += horizontalScrollBar()->height();
+    return size;
+}
+
+void TallyList::paintEvent(QPaintEvent* event) {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QPainter painter(viewport());
+
+    const int rows = model_.rowCount();
+    const QHeaderView* columns = horizontalHeader();
+    if (rows == 0 || columns->count() == 0) return;
+
+    const int grid = showGrid() ? 1 : 0;
+    const int height = rowHeight();
+    const int lastX = columns->length() - columns->offset() - 1;
+    const int lastY = rowsLength() - verticalOffset() - 1;
+    const QModelIndex current = currentIndex();
+    const bool focused = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QItemSelectionModel* selection = selectionModel();
+    const int gridHint = style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this);
+    const QPen gridPen(QColor::fromRgba(static_cast<QRgb>(gridHint)), 1, gridStyle());
+
+    for (QRect dirty : event->region()) {
+        dirty.setBottom(std::min(dirty.bottom(), lastY));
+        dirty.setRight(std::min(dirty.right(), lastX));
+        if (!dirty.isValid()) continue;
+
+        int first = columns->visualIndexAt(dirty.left());
+        int last = columns->visualIndexAt(dirty.right());
+        if (first < 0) first = 0;
+        if (last < 0) last = columns->count() - 1;
+        const int top = std::max(rowAt(dirty.top()), 0);
+        int bottom = rowAt(dirty.bottom());
+        if (bottom < 0) bottom = rows - 1;
+
+        for (int row = top; row <= bottom; ++row) {
+            const int y = rowViewportPosition(row);
+            for (int visual = first; visual <= last; ++visual) {
+                const int column = columns->logicalIndex(visual);
+                if (columns->isSectionHidden(column)) continue;
+                const QModelIndex index = model_.index(row, column);
+                QStyleOptionViewItem cell = option;
+                cell.rect = QRect(columnViewportPosition(column), y, columnWidth(column) - grid,
+                                  height - grid);
+                if (selection && selection->isSelected(index)) cell.state |= QStyle::State_Selected;
+                if (cell.state & QStyle::State_Enabled) cell.palette.setCurrentColorGroup(QPalette::Normal);
+                if (focused && index == current) cell.state |= QStyle::State_HasFocus;
+                style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter, this);
+                itemDelegateForIndex(index)->paint(&painter, cell, index);
+            }
+        }
+
+        if (grid) {
+            const QPen old = painter.pen();
+            painter.setPen(gridPen);
+            for (int row = top; row <= bottom; ++row) {
+                const int y = rowViewportPosition(row) + height - grid;
+                painter.drawLine(QLineF(dirty.left(), y, dirty.right(), y).translated(0.5, 0.5));
+            }
+            for (int visual = first; visual <= last; ++visual) {
+                const int column = columns->logicalIndex(visual);
+                if (columns->isSectionHidden(column)) continue;
+                const int x = columnViewportPosition(column) + columnWidth(column) - grid;
+                painter.drawLine(QLineF(x, dirty.top(), x, dirty.bottom()).translated(0.5, 0.5));
+            }
+            painter.setPen(old);
+        }
+    }
 }
 
 void TallyList::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2);
+        scheduleDelayedItemsLayout();
     }
     QTableView::changeEvent(event);
 }

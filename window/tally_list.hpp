@@ -1,5 +1,11 @@
 // The tally table's view: a grid of whole-row single selection over a
 // TallyModel, with fixed headers and no editing.
+//
+// Every row has the same height, so the view places rows by arithmetic and
+// keeps nothing per row: adding, removing, scrolling to and painting a row
+// cost the same in a table of ten rows as in one of a hundred thousand. The
+// row header is hidden and kept off the model (it would hold an entry per
+// row and walk them all on every removal); it only stores the row height.
 #pragma once
 
 #include <QTableView>
@@ -20,6 +26,19 @@ public:
     // since the last layout already counted.
     void ensureRowVisible(int row);
 
+    // Row geometry, in place of the row header's (these hide QTableView's
+    // functions of the same names, which would ask the row header). Every
+    // row is rowHeight() pixels high, the grid line included.
+    int rowHeight() const;
+    int rowHeight(int row) const;
+    int rowViewportPosition(int row) const;
+    // The row under viewport position y, or -1.
+    int rowAt(int y) const;
+
+    QRect visualRect(const QModelIndex& index) const override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     // The right button went down over the rows area (not the header), before
     // the list itself handles the press. x and y count from the list's
@@ -30,9 +49,18 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
+    int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    QSize viewportSizeHint() const override;
 
 private:
+    int rowsLength() const;
+
     TallyModel model_;
+    bool layingOut_ = false;
+    bool layOutAgain_ = false;
 };
 
 }  // namespace suanpan

@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <memory>
 #include <string>
@@ -71,9 +72,13 @@ void deleteMiddleRow(benchmark::State& state) {
     }
 }
 
+// From the top to the last row. The list is made a few rows high, so that
+// ten rows do not all fit and both sizes of table really scroll.
 void scrollLastRowIntoView(benchmark::State& state) {
     const auto window = windowWithRows(int(state.range(0)));
     TallyList& list = *window->tallyList();
+    list.resize(list.width(), list.horizontalHeader()->height() + 4 * list.rowHeight());
+    QApplication::processEvents();
     const int last = countRows(list) - 1;
     for (auto _ : state) {
         state.PauseTiming();
@@ -81,6 +86,7 @@ void scrollLastRowIntoView(benchmark::State& state) {
         state.ResumeTiming();
         scrollRowIntoView(list, last);
     }
+    if (list.verticalScrollBar()->value() == 0) state.SkipWithError("the list did not scroll");
 }
 
 // Heap bytes per row of a filled table, the view's share included.

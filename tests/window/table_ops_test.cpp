@@ -58,7 +58,13 @@ private slots:
     void writeOutsideTheTableChangesNothing();
     void deleteRowMovesTheRowsBelowUp_data();
     void deleteRowMovesTheRowsBelowUp();
+    void deleteRowCarriesTheSelection_data();
+    void deleteRowCarriesTheSelection();
     void deleteAllRowsEmptiesTheTable();
+    void rowsArePlacedByTheirIndex();
+    void selectedRowIsPaintedHighlighted();
+    void keysMoveTheSelectedRow_data();
+    void keysMoveTheSelectedRow();
     void setCurrentRowSelectsOneRowAtMost_data();
     void setCurrentRowSelectsOneRowAtMost();
     void setCurrentRowNeitherScrollsNorMovesFocus();
@@ -180,6 +186,102 @@ void TableOpsTest::deleteRowMovesTheRowsBelowUp() {
         const std::string first = readCell(*list_, r, 0);
         QCOMPARE(readCell(*list_, r, 5), first.substr(0, first.find(',')) + ",5");
     }
+}
+
+void TableOpsTest::deleteRowCarriesTheSelection_data() {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("deleted");
+    // The selected row after the deletion, named by its first cell; empty
+    // when none is selected.
+    QTest::addColumn<QString>("after");
+    QTest::newRow("row below the deleted one moves up") << 3 << 1 << "3,0";
+    QTest::newRow("row above stays") << 1 << 3 << "1,0";
+    QTest::newRow("deleted row hands over to the one below") << 2 << 2 << "3,0";
+    QTest::newRow("deleted last row hands over to the one above") << 4 << 4 << "3,0";
+    QTest::newRow("nothing selected stays so") << -1 << 2 << "";
+}
+
+void TableOpsTest::deleteRowCarriesTheSelection() {
+    QFETCH(int, selected);
+    QFETCH(int, deleted);
+    QFETCH(QString, after);
+    fill(*list_, 5);
+    setCurrentRow(*list_, selected);
+    deleteRow(*list_, deleted);
+    const int row = currentRow(*list_);
+    QCOMPARE(QString::fromStdString(readCell(*list_, row, 0)), after);
+    QCOMPARE(list_->selectionModel()->selectedRows().size(), after.isEmpty() ? 0 : 1);
+    if (!after.isEmpty()) QCOMPARE(list_->selectionModel()->currentIndex().row(), row);
+}
+
+void TableOpsTest::rowsArePlacedByTheirIndex() {
+    fill(*list_, 1000);
+    scrollRowIntoView(*list_, 600);
+    const int height = list_->rowHeight();
+    QVERIFY(height > 1);
+    // The scroll range covers the rows exactly, however many are removed.
+    QCOMPARE(list_->verticalScrollBar()->maximum(), 1000 * height - list_->viewport()->height());
+    for (int row : {600, 599, 590}) {
+        const QRect rect = list_->visualRect(list_->tallyModel().index(row, 2));
+        QCOMPARE(rect.top(), list_->rowViewportPosition(row));
+        QCOMPARE(rect.height(), height - 1);  // the grid line is below it
+        QCOMPARE(list_->indexAt(rect.center()), list_->tallyModel().index(row, 2));
+        QCOMPARE(list_->rowAt(rect.center().y()), row);
+    }
+    for (int i = 0; i < 400; ++i) deleteRow(*list_, 10);
+    QCoreApplication::processEvents();
+    QCOMPARE(list_->verticalScrollBar()->maximum(), 600 * height - list_->viewport()->height());
+    QCOMPARE(list_->rowAt(list_->viewport()->height() + 600 * height), -1);
+    list_->verticalScrollBar()->setValue(0);
+    QCOMPARE(list_->indexAt(QPoint(5, -1)), QModelIndex());
+    QCOMPARE(list_->indexAt(QPoint(5, 0)), list_->tallyModel().index(0, 0));
+}
+
+void TableOpsTest::selectedRowIsPaintedHighlighted() {
+    fill(*list_, 6);
+    setCurrentRow(*list_, 4);
+    const QColor highlight = list_->palette().color(QPalette::Active, QPalette::Highlight);
+    const QImage image = list_->viewport()->grab().toImage();
+    const auto colourAt = [&](int row) {
+        const QRect rect = list_->visualRect(list_->tallyModel().index(row, 5));
+        // Right of the text, inside the cell.
+        return image.pixelColor(rect.right() - 3, rect.center().y());
+    };
+    QCOMPARE(colourAt(4), highlight);
+    QCOMPARE(colourAt(3), QColor(Qt::white));
+    // The grid line under row 3 is neither the white base nor the highlight.
+    const QRect row3 = list_->visualRect(list_->tallyModel().index(3, 5));
+    const QColor line = image.pixelColor(row3.center().x(), row3.bottom() + 1);
+    QVERIFY(line != QColor(Qt::white) && line != highlight);
+}
+
+void TableOpsTest::keysMoveTheSelectedRow_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("to");
+    QTest::newRow("Down") << 5 << int(Qt::Key_Down) << 0 << 6;
+    QTest::newRow("Up") << 5 << int(Qt::Key_Up) << 0 << 4;
+    QTest::newRow("Up at the top") << 0 << int(Qt::Key_Up) << 0 << 0;
+    QTest::newRow("Down at the bottom") << 99 << int(Qt::Key_Down) << 0 << 99;
+    QTest::newRow("Ctrl+End") << 5 << int(Qt::Key_End) << int(Qt::ControlModifier) << 99;
+    QTest::newRow("Ctrl+Home") << 50 << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("Page Down at the bottom") << 98 << int(Qt::Key_PageDown) << 0 << 99;
+    QTest::newRow("Page Up at the top") << 2 << int(Qt::Key_PageUp) << 0 << 0;
+}
+
+void TableOpsTest::keysMoveTheSelectedRow() {
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, to);
+    fill(*list_, 100);
+    setCurrentRow(*list_, from);
+    focusTable(*list_);
+    QTest::keyClick(list_, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(currentRow(*list_), to);
+    // A key that moves the selection scrolls to it.
+    if (to != from) QVERIFY(rowWhollyVisible(*list_, to));
 }
 
 void TableOpsTest::deleteAllRowsEmptiesTheTable() {
