@@ -11,6 +11,7 @@ packages=(
   fonts-arphic-uming fonts-noto-cjk
   xvfb xauth xdotool x11-utils imagemagick
   dbus-x11 at-spi2-core python3-pyatspi
+  librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 
 missing=()
