@@ -1,0 +1,861 @@
+"""Plays a game with the real program on a virtual X server of its own.
+
+The program runs as a separate process and is driven only with X input
+(xdotool: pointer clicks at the controls' places, typed keys, Tab, Escape,
+right-clicks). What it shows is read the way a screen reader reads it,
+through the accessibility bus (AT-SPI): the title, the controls' names,
+texts, enabled and selected states, the table's cells, the status bar's
+parts, the account line, and the prompt and message boxes while they are
+open. After every step the whole window is compared with what the step
+should leave. Then three more runs check that 退出 and Escape end the
+program with exit code 0.
+
+Every wait polls the accessibility bus (or the X server) until the expected
+state shows or a deadline passes; no check depends on how long anything
+takes. On a failure a screenshot of the screen, the last reading of the
+window and the program's output are left in the artefacts folder.
+
+Run with /usr/bin/python3: Debian's pyatspi loads only there.
+Usage: play_through_x.py PROGRAM ARTEFACTS_FOLDER
+"""
+import datetime
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+# Long enough for a build with AddressSanitizer on a busy machine; a passing
+# run never waits for a deadline.
+DEADLINE = float(os.environ.get("SUANPAN_E2E_DEADLINE", "30"))
+SCREEN = (1280, 1024)
+CLIENT_SIZE = (773, 478)
+
+SEATS = ["甲方", "乙方", "丙方", "丁方"]
+SEAT_BUTTONS = [s + "胡牌" for s in SEATS]
+RADIOS = ["两人玩", "三人玩", "四人玩"]
+EDITS = ["起胡数", "胡,多", "胡单价"]
+HEADINGS = ["序号", "甲方", "乙方", "丙方", "丁方", "备注"]
+PART_CAPTIONS = {0: " 总数", 2: "手 甲方胡", 4: "手 乙方胡", 6: "手 丙方胡", 8: "手 丁方胡", 10: "手"}
+PART_RIGHT_EDGES = [65, 110, 200, 245, 335, 380, 470, 515, 605, 650]
+COLUMN_WIDTHS = [60, 70, 70, 70, 70, 370]
+
+# Places and sizes in the window's client area: x, y, width, height.
+PLACES = {
+    ("push button", "甲方胡牌"): (19, 105, 80, 32),
+    ("push button", "乙方胡牌"): (99, 105, 80, 32),
+    ("push button", "丙方胡牌"): (179, 105, 80, 32),
+    ("push button", "丁方胡牌"): (259, 105, 80, 32),
+    ("push button", "重新计数"): (155, 65, 80, 20),
+    ("radio button", "两人玩"): (59, 43, 80, 16),
+    ("radio button", "三人玩"): (155, 43, 80, 16),
+    ("radio button", "四人玩"): (59, 67, 80, 16),
+    ("label", "起胡数"): (272, 51, 69, 24),
+    ("text", "起胡数"): (341, 51, 68, 24),
+    ("label", "胡,多"): (415, 51, 55, 24),
+    ("text", "胡,多"): (475, 51, 68, 24),
+    ("label", "胡单价"): (550, 51, 57, 24),
+    ("text", "胡单价"): (611, 51, 68, 24),
+    ("panel", "基本信息设置"): (19, 17, 735, 80),
+    ("summary", ""): (344, 105, 410, 32),
+    ("table", ""): (19, 145, 735, 288),
+}
+
+REFUSAL = "老大好像你的胡数不够，不能胡牌！"
+RECOUNT_QUESTION = "您确定要重新记数吗！"
+
+
+class Failure(Exception):
+    pass
+
+
+def run(*args, check=True):
+    done = subprocess.run(list(args), capture_output=True, text=True)
+    if check and done.returncode != 0:
+        raise Failure("%s failed: %s" % (" ".join(args), done.stderr.strip()))
+    return done.stdout
+
+
+class Desktop:
+    """Xvfb, a session bus and the accessibility bus, all of this test's own."""
+
+    def __init__(self, work):
+        self.work = work
+        self.processes = []
+        r, w = os.pipe()
+        self._start(["Xvfb", "-displayfd", str(w), "-screen", "0",
+                     "%dx%dx24" % SCREEN, "-nolisten", "tcp"], "xvfb.log", pass_fds=(w,))
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 64)
+            if not chunk:
+                raise Failure("Xvfb reported no display number")
+            number += chunk
+        os.close(r)
+        os.environ["DISPLAY"] = ":" + number.decode().strip()
+
+        bus = self._start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                          None, stdout=subprocess.PIPE)
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+        self._start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], "atspi.log")
+        # Asked without starting it: the bus would start one of its own.
+        wait_for("the accessibility bus", lambda: "true" in run(
+            "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+            "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus",
+            check=False))
+
+    def _start(self, argv, log, **kw):
+        out = open(os.path.join(self.work, log), "wb") if log else kw.pop("stdout")
+        # Each in a process group of its own, so that what it starts goes with it.
+        p = subprocess.Popen(argv, stdout=out, stderr=subprocess.STDOUT if log else None,
+                             start_new_session=True, **kw)
+        self.processes.append(p)
+        return p
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], capture_output=True)
+
+    def close(self):
+        for p in reversed(self.processes):
+            try:
+                os.killpg(p.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                p.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(p.pid, signal.SIGKILL)
+                p.wait()
+
+
+def wait_for(what, condition, deadline=DEADLINE):
+    """Polls condition until it gives a true value, which it returns."""
+    end = time.monotonic() + deadline
+    last_error = None
+    while True:
+        try:
+            value = condition()
+            if value:
+                return value
+        except Failure:
+            raise
+        except Exception as e:  # the bus may be between two states
+            last_error = e
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for %s%s" %
+                          (what, " (%s)" % last_error if last_error else ""))
+        pump_events()
+        time.sleep(0.05)
+
+
+def pump_events():
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+# ----------------------------------------------------------------------------
+# Reading the window through AT-SPI
+
+
+def role(node):
+    return node.getRoleName()
+
+
+def children(node):
+    return [c for c in (node.getChildAtIndex(i) for i in range(node.childCount)) if c is not None]
+
+
+def walk(node):
+    yield node
+    for c in children(node):
+        yield from walk(c)
+
+
+def states(node):
+    import pyatspi
+    s = node.getState()
+    return {name: s.contains(state) for name, state in [
+        ("enabled", pyatspi.STATE_ENABLED), ("checked", pyatspi.STATE_CHECKED),
+        ("focused", pyatspi.STATE_FOCUSED), ("selected", pyatspi.STATE_SELECTED)]}
+
+
+def text_of(node):
+    t = node.queryText()
+    return t.getText(0, t.characterCount)
+
+
+def extents(node):
+    import pyatspi
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (e.x, e.y, e.width, e.height)
+
+
+class Announcements:
+    """The events by which a screen reader learns that a window came up."""
+
+    def __init__(self):
+        import pyatspi
+        self.seen = []
+        self._listener = self._heard  # held: the registry keeps no reference
+        pyatspi.Registry.registerEventListener(self._listener, "window:activate")
+
+    def _heard(self, event):
+        try:
+            self.seen.append((event.type, role(event.source), event.source.name))
+        except Exception:  # the window may already be gone
+            pass
+
+    def heard(self, title):
+        pump_events()
+        return ("window:activate", "dialog", title) in self.seen
+
+    def forget(self):
+        self.seen.clear()
+
+
+class Program:
+    """The running program: its process, its X window and its accessible tree."""
+
+    def __init__(self, path, work, name):
+        self.log_path = os.path.join(work, name + ".log")
+        self.log = open(self.log_path, "wb")
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL="C.UTF-8")
+        for k in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR"):
+            env.pop(k, None)
+        self.process = subprocess.Popen([path], env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.app = wait_for("the program on the accessibility bus", self._find_application)
+        self.window_id = wait_for("the program's X window", self._find_window)
+
+    def _find_application(self):
+        import pyatspi
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == "suanpan" and app.get_process_id() == \
+                    self.process.pid and app.childCount > 0:
+                return app
+        return None
+
+    def _find_window(self):
+        ids = self.x_windows()
+        frame = self.frame()
+        for i in ids:
+            if run("xdotool", "getwindowname", i, check=False).strip() == frame.name:
+                return i
+        return None
+
+    def x_windows(self):
+        """The program's visible X windows, top-level and pop-up."""
+        out = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), check=False)
+        found = set(out.split())
+        # A pop-up menu carries no process id; it has the program's class.
+        found |= set(run("xdotool", "search", "--onlyvisible", "--class", "suanpan",
+                         check=False).split())
+        return sorted(found)
+
+    def x_geometry(self, window_id):
+        info = run("xwininfo", "-id", window_id)
+        get = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+        return (get("Absolute upper-left X"), get("Absolute upper-left Y"),
+                get("Width"), get("Height"))
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def fresh(self, node):
+        node.clear_cache()
+        return node
+
+    def frame(self):
+        self.fresh(self.app)
+        frames = [c for c in children(self.app) if role(c) == "frame"]
+        if len(frames) != 1:
+            raise RuntimeError("%d main windows" % len(frames))
+        return frames[0]
+
+    def dialogs(self):
+        self.fresh(self.app)
+        return [c for c in children(self.app) if role(c) == "dialog" and states(c)["enabled"]]
+
+    def controls(self):
+        """The main window's controls by kind, read afresh."""
+        frame = self.frame()
+        nodes = list(walk(frame))
+        # The table's own children (headers and cells) are read through its
+        # table interface.
+        table = [n for n in nodes if role(n) == "table"]
+        if len(table) != 1:
+            raise RuntimeError("%d tables" % len(table))
+        return frame, nodes, table[0]
+
+    def client_children(self, frame):
+        """The controls placed straight on the client area."""
+        client = [c for c in children(frame) if role(c) == "filler"]
+        if len(client) != 1:
+            raise RuntimeError("no client area")
+        return children(client[0])
+
+    def read(self):
+        """Everything the main window shows, as one comparable record."""
+        frame, nodes, table = self.controls()
+        view = {"title": frame.name}
+        group = [n for n in nodes if role(n) == "panel" and n.name == "基本信息设置"]
+        if len(group) != 1:
+            raise RuntimeError("no settings group")
+        view["buttons"] = {n.name: states(n)["enabled"] for n in nodes
+                           if role(n) == "push button"}
+        view["radios"] = {n.name: (states(n)["checked"], states(n)["enabled"]) for n in nodes
+                          if role(n) == "radio button"}
+        view["edits"] = {n.name: text_of(n) for n in nodes if role(n) == "text"}
+        view["labels"] = sorted(n.name for n in children(group[0]) if role(n) == "label")
+        summary = [n for n in self.client_children(frame) if role(n) == "label"]
+        if len(summary) != 1:
+            raise RuntimeError("%d labels beside the table" % len(summary))
+        view["summary"] = summary[0].name
+        bars = [n for n in nodes if role(n) == "status bar"]
+        if len(bars) != 1:
+            raise RuntimeError("%d status bars" % len(bars))
+        view["parts"] = [p.name for p in children(bars[0])]
+        t = table.queryTable()
+        view["headings"] = [t.getColumnDescription(c) for c in range(t.nColumns)]
+        view["rows"] = [[t.getAccessibleAt(r, c).name for c in range(t.nColumns)]
+                        for r in range(t.nRows)]
+        view["selected"] = [r for r in range(t.nRows) if t.isRowSelected(r)]
+        focused = [n for n in nodes if states(n)["focused"] and role(n) != "table cell"]
+        view["focus"] = focused[0].name or role(focused[0]) if len(focused) == 1 else None
+        return view
+
+    def place(self, node):
+        """A node's place in the window's client area."""
+        x, y, w, h = extents(node)
+        ox, oy, _, _ = self.x_geometry(self.window_id)
+        return (x - ox, y - oy, w, h)
+
+    def wait_exit(self):
+        try:
+            return self.process.wait(timeout=DEADLINE)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end")
+
+    def stop(self):
+        if self.alive():
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
+# ----------------------------------------------------------------------------
+# What the window should show
+
+
+class Expected:
+    """The window as the user's actions so far should have left it."""
+
+    def __init__(self):
+        self.rows = []
+        self.selected = []
+        self.parts = [PART_CAPTIONS.get(i, "0") for i in range(11)]
+        self.summary = ""
+        self.mode = "四人玩"
+        self.edits = {"起胡数": "6", "胡,多": "3", "胡单价": "0.5"}
+        self.focus = "table"
+
+    def view(self):
+        usable = {"两人玩": 2, "三人玩": 3, "四人玩": 4}[self.mode]
+        return {
+            "buttons": dict({b: i < usable or i < 2 for i, b in enumerate(SEAT_BUTTONS)},
+                            **{"重新计数": True}),
+            "radios": {r: (r == self.mode, True) for r in RADIOS},
+            "edits": dict(self.edits),
+            "labels": sorted(EDITS),
+            "summary": self.summary,
+            "parts": list(self.parts),
+            "headings": HEADINGS,
+            "rows": [list(r) for r in self.rows],
+            "selected": list(self.selected),
+            "focus": self.focus,
+        }
+
+    def hand(self, seat, row, summary):
+        self.rows.append(row + [summary])
+        self.summary = summary
+        self.selected = [len(self.rows) - 1]
+        self.focus = "table"
+        self.parts[1] = str(len(self.rows))
+        counter = 2 * seat + 1
+        self.parts[counter] = str(int(self.parts[counter]) + 1)
+
+
+CLOCK = re.compile(r"^(\d{4})年(\d{1,2})月(\d{1,2})日(\d{1,2})时(\d{1,2})分(\d{1,2})秒$")
+
+
+def differences(got, want):
+    out = []
+    for k, v in want.items():
+        if got.get(k) != v:
+            out.append("%s: got %r, want %r" % (k, got.get(k), v))
+    if not CLOCK.match(got.get("title", "")):
+        out.append("title is not the clock text: %r" % got.get("title"))
+    return out
+
+
+# ----------------------------------------------------------------------------
+# The play
+
+
+class Play:
+    def __init__(self, program_path, work):
+        self.program_path = program_path
+        self.work = work
+        self.program = None
+        self.programs = []
+        self.last_view = None
+        self.announcements = None
+        self.began = time.monotonic()
+
+    def note(self, text):
+        print("%6.1fs %s" % (time.monotonic() - self.began, text), flush=True)
+
+    # --- X input
+
+    def origin(self):
+        x, y, _, _ = self.program.x_geometry(self.program.window_id)
+        return x, y
+
+    def click(self, x, y, button=1):
+        """A click at a point of the main window's client area."""
+        ox, oy = self.origin()
+        # The X server takes the motion and the click in this order, so the
+        # click lands at the new place; --sync would wait in vain when the
+        # pointer is there already.
+        run("xdotool", "mousemove", str(ox + x), str(oy + y), "click", str(button))
+
+    def click_centre(self, place, button=1):
+        x, y, w, h = place
+        self.click(x + w // 2, y + h // 2, button)
+
+    def focus_x_window(self, window_id):
+        run("xdotool", "windowfocus", "--sync", window_id)
+
+    def keys(self, *names):
+        run("xdotool", "key", "--delay", "30", *names)
+
+    def type(self, text):
+        run("xdotool", "type", "--delay", "30", text)
+
+    # --- checks
+
+    def expect(self, what, want):
+        """Waits until the main window shows exactly what want says."""
+        view_want = want.view()
+        holder = {}
+
+        def matches():
+            holder["view"] = self.program.read()
+            self.last_view = holder["view"]
+            return not differences(holder["view"], view_want)
+
+        try:
+            wait_for(what, matches)
+        except Failure:
+            got = holder.get("view") or {}
+            raise Failure("%s:\n  %s" % (what, "\n  ".join(differences(got, view_want))))
+        self.note("ok   " + what)
+
+    def dialog(self, title):
+        """Waits for a dialog with this title to be the one open dialog."""
+        def found():
+            d = self.program.dialogs()
+            return d[0] if len(d) == 1 and d[0].name == title else None
+        return wait_for("the dialog titled %r" % title, found)
+
+    def no_dialog(self):
+        """Waits for the open dialog to close, then gives the main window the
+        X keyboard focus back, as a window manager would: the bare X server
+        leaves it nowhere."""
+        wait_for("the dialogs to close", lambda: not self.program.dialogs())
+        self.announcements.forget()
+        self.focus_main()
+
+    def read_dialog(self, dialog):
+        self.program.fresh(dialog)
+        nodes = list(walk(dialog))
+        return {
+            "title": dialog.name,
+            "labels": [n.name for n in nodes if role(n) == "label" and n.name],
+            "buttons": [n.name for n in nodes if role(n) == "push button"],
+            "edits": [text_of(n) for n in nodes if role(n) == "text"],
+            "focus": [n.name or role(n) for n in nodes[1:] if states(n)["focused"]],
+            "selection": [n.queryText().getSelection(0) for n in nodes
+                          if role(n) == "text" and n.queryText().getNSelections() > 0],
+        }
+
+    def expect_dialog(self, what, title, want, just_opened=True):
+        dialog = self.dialog(title)
+        if just_opened:
+            wait_for("the dialog %r to be announced" % title,
+                     lambda: self.announcements.heard(title))
+        holder = {}
+
+        def matches():
+            holder["got"] = got = self.read_dialog(dialog)
+            return all(got.get(k) == v for k, v in want.items())
+        try:
+            wait_for(what, matches)
+        except Failure:
+            got = holder.get("got", {})
+            raise Failure("%s:\n  %s" % (what, "\n  ".join(
+                "%s: got %r, want %r" % (k, got.get(k), v)
+                for k, v in want.items() if got.get(k) != v)))
+        self.note("ok   " + what)
+        return dialog
+
+    def focus_dialog_x_window(self):
+        """Gives the X keyboard focus to the one open dialog's window."""
+        main = self.program.window_id
+        others = wait_for("the dialog's X window",
+                          lambda: [w for w in self.program.x_windows() if w != main])
+        if len(others) != 1:
+            raise Failure("%d X windows beside the main window" % len(others))
+        self.focus_x_window(others[0])
+
+    def focus_main(self):
+        self.focus_x_window(self.program.window_id)
+
+    # --- the steps
+
+    def prompt_for(self, seat, initial):
+        """Clicks a seat's won button and waits for its prompt, read aloud."""
+        self.click_centre(PLACES[("push button", SEAT_BUTTONS[seat - 1])])
+        self.open_prompt(seat, initial)
+
+    def open_prompt(self, seat, initial):
+        self.expect_dialog(
+            "prompt for %s shows its texts" % SEATS[seat - 1], "请输入总胡数",
+            {"labels": ["请输入[%s]总胡数..." % SEATS[seat - 1]],
+             "buttons": ["确认输入(O)", "取消(C)"], "edits": [initial],
+             "focus": ["text"], "selection": [(0, len(initial))]})
+        self.focus_dialog_x_window()
+
+    def win(self, want, seat, typed, row, summary, keys_typed=None):
+        self.prompt_for(seat, want.edits["起胡数"])
+        if typed is not None:
+            self.type(keys_typed or typed)
+            self.expect_dialog("typed %r shows as %r" % (keys_typed or typed, typed),
+                               "请输入总胡数", {"edits": [typed]}, just_opened=False)
+        self.keys("Return")
+        self.no_dialog()
+        want.hand(seat, row, summary)
+        self.expect("%s wins with %s: row %r" % (SEATS[seat - 1], typed or "the threshold",
+                                                 row), want)
+
+    def choose_mode(self, want, mode):
+        self.click_centre(PLACES[("radio button", mode)])
+        want.mode = mode
+        want.focus = mode
+        self.expect("%s: the seat buttons follow" % mode, want)
+
+    def right_press_menu(self, place):
+        """Right-presses at a point of the client area, waits for the pop-up
+        menu and checks that its corner is 3 pixels right of and below the
+        pointer."""
+        before = set(self.program.x_windows())
+        self.click(place[0], place[1], button=3)
+        menus = wait_for("the pop-up menu", lambda: [
+            w for w in self.program.x_windows() if w not in before])
+        if len(menus) != 1:
+            raise Failure("%d new windows after the right-press" % len(menus))
+        ox, oy = self.origin()
+        mx, my, _, _ = self.program.x_geometry(menus[0])
+        if (mx, my) != (ox + place[0] + 3, oy + place[1] + 3):
+            raise Failure("menu at %d,%d, pointer at %d,%d" %
+                          (mx, my, ox + place[0], oy + place[1]))
+        self.note("ok   pop-up menu at the pointer plus 3,3")
+        return menus[0]
+
+    def menu_gone(self, menu):
+        wait_for("the pop-up menu to close", lambda: menu not in self.program.x_windows())
+
+    def row_point(self, row):
+        """The middle of a row's 备注 cell, in the client area."""
+        t = self.program.controls()[2].queryTable()
+        x, y, w, h = self.program.place(t.getAccessibleAt(row, 5))
+        return (x + w // 2, y + h // 2)
+
+    # --- the runs
+
+    def start(self, name):
+        if self.announcements is None:
+            self.announcements = Announcements()
+        self.program = Program(self.program_path, self.work, name)
+        self.programs.append(self.program)
+
+    def check_geometry(self):
+        p = self.program
+        x, y, w, h = p.x_geometry(p.window_id)
+        want = ((SCREEN[0] - CLIENT_SIZE[0]) // 2, (SCREEN[1] - CLIENT_SIZE[1]) // 2) + CLIENT_SIZE
+        if (x, y, w, h) != want:
+            raise Failure("window at %r, want %r (no frame: the client area, centred)" %
+                          ((x, y, w, h), want))
+        frame, nodes, table = p.controls()
+        if extents(frame) != (x, y, w, h):
+            raise Failure("frame extents %r, X window %r" % (extents(frame), (x, y, w, h)))
+        problems = []
+        beside_table = p.client_children(frame)
+        for (kind, name), (ex, ey, ew, eh) in PLACES.items():
+            if kind == "summary":
+                found = [n for n in beside_table if role(n) == "label"]
+            else:
+                found = [n for n in nodes if role(n) == kind and n.name == name]
+            if len(found) != 1:
+                problems.append("%s %s: %d found" % (kind, name, len(found)))
+                continue
+            gx, gy, gw, gh = p.place(found[0])
+            if kind == "text":
+                # An edit box grows to one line of its font between two edges.
+                ok = (gx, gy, gw) == (ex, ey, ew) and gh >= eh
+            elif kind == "radio button":
+                # A radio button's extents are its clickable mark and text,
+                # which start at the control's corner and stay inside it.
+                ok = (gx, gy, gh) == (ex, ey, eh) and 0 < gw <= ew
+            else:
+                ok = (gx, gy, gw, gh) == (ex, ey, ew, eh)
+            if not ok:
+                problems.append("%s %s at %r, want %r" % (kind, name, (gx, gy, gw, gh),
+                                                          (ex, ey, ew, eh)))
+        headers = [n for n in children(table) if role(n) == "table column header"]
+        widths = [p.place(n)[2] for n in headers]
+        if widths != COLUMN_WIDTHS:
+            problems.append("column widths %r" % widths)
+        bar = [n for n in nodes if role(n) == "status bar"][0]
+        bx, by, bw, bh = p.place(bar)
+        if (bx, bw, by + bh) != (0, CLIENT_SIZE[0], CLIENT_SIZE[1]):
+            problems.append("status bar at %r: not across the bottom edge" % ((bx, by, bw, bh),))
+        left = 0
+        for i, part in enumerate(children(bar)):
+            gx, _, gw, _ = p.place(part)
+            right = PART_RIGHT_EDGES[i] if i < len(PART_RIGHT_EDGES) else CLIENT_SIZE[0]
+            # Each part's border sits between its left and right edges, with
+            # at most a two-pixel gap before the next part.
+            if gx != left or not right - 2 <= gx + gw <= right:
+                problems.append("status part %d spans %d..%d, want %d..%d" %
+                                (i, gx, gx + gw, left, right))
+            left = right
+        if problems:
+            raise Failure("geometry:\n  " + "\n  ".join(problems))
+        self.note("ok   window and controls in their places")
+
+    def check_clock(self):
+        title = self.program.read()["title"]
+        m = CLOCK.match(title)
+        if not m:
+            raise Failure("title is not the clock text: %r" % title)
+        shown = datetime.datetime(*map(int, m.groups()))
+        if abs((shown - datetime.datetime.now()).total_seconds()) > 120:
+            raise Failure("title %r is not the local time" % title)
+        wait_for("the clock in the title to tick", lambda: self.program.read()["title"] != title)
+        self.note("ok   title shows the local time and ticks")
+
+    def play(self):
+        self.start("play")
+        want = Expected()
+        self.expect("start: empty table, counters 0, four players", want)
+        self.check_geometry()
+        self.check_clock()
+        self.focus_main()
+
+        # The first hand takes the prompt's initial text, the threshold.
+        self.win(want, 1, None, ["1", "1.5", "-0.5", "-0.5", "-0.5"],
+                 "甲方胡06胡,每人出:0.5元,共收:1.5元")
+        # Letters typed into the prompt are dropped.
+        self.win(want, 3, "13", ["2", "0", "-2", "4", "-2"],
+                 "丙方胡13胡,每人出:1.5元,共收:4.5元", keys_typed="1x3")
+
+        self.choose_mode(want, "两人玩")
+        # Tab goes round the controls that take the focus, passing over the
+        # two disabled seat buttons; Shift+Tab goes back.
+        self.focus_main()
+        for name in RADIOS[1:] + ["重新计数"] + EDITS + SEAT_BUTTONS[:2] + ["table", "两人玩"]:
+            self.keys("Tab")
+            want.focus = name
+            self.expect("Tab reaches %s" % name, want)
+        for name in ["table", "乙方胡牌"]:
+            self.keys("shift+Tab")
+            want.focus = name
+            self.expect("Shift+Tab reaches %s" % name, want)
+        # The third hand, from the keyboard.
+        self.keys("space")
+        self.open_prompt(2, "6")
+        self.type("9")
+        self.keys("Return")
+        self.no_dialog()
+        want.hand(2, ["3", "-1", "-1", "", ""], "乙方胡09胡,每人出:1元,共收:1元")
+        self.expect("two players, 乙方 wins with 9 by keyboard: row 3", want)
+
+        # A hu short of the threshold: a message box, and nothing else.
+        self.prompt_for(1, "6")
+        self.type("5")
+        self.keys("Return")
+        self.expect_dialog("the refusal is announced with its text", "信息：",
+                           {"labels": [REFUSAL], "buttons": ["确定"], "focus": ["确定"]})
+        # The box has the focus; the main window shows what it did.
+        want.focus = None
+        self.expect("the window is unchanged while the refusal is open", want)
+        # The box holds off every window of the program: a click on a seat
+        # button goes nowhere. The X server delivers it before the Return
+        # below, so a prompt that it opened would still be open after.
+        self.click_centre(PLACES[("push button", "乙方胡牌")])
+        self.focus_dialog_x_window()
+        self.keys("Return")
+        self.no_dialog()
+        want.focus = "甲方胡牌"  # clicked last
+        self.expect("refused hand: nothing changed", want)
+
+        # A cancelled prompt, after something was typed into it.
+        self.prompt_for(2, "6")
+        self.type("20")
+        self.keys("Escape")
+        self.no_dialog()
+        if not self.program.alive():
+            raise Failure("Escape in the prompt ended the program")
+        want.focus = "乙方胡牌"
+        self.expect("cancelled prompt: nothing changed", want)
+
+        self.choose_mode(want, "三人玩")
+        self.choose_mode(want, "四人玩")
+
+        # A reset row, after the question.
+        self.click_centre(PLACES[("push button", "重新计数")])
+        self.expect_dialog("the recount question is announced with its text", "温馨提示",
+                           {"labels": [RECOUNT_QUESTION], "buttons": ["确定", "取消"],
+                            "focus": ["确定"]})
+        self.focus_dialog_x_window()
+        self.keys("Return")
+        self.no_dialog()
+        want.rows.append(["0", "0", "0", "0", "0", "重新计数！"])
+        want.selected = [len(want.rows) - 1]
+        want.focus = "table"
+        want.parts[1] = "0"
+        self.expect("reset row: balances 0, hands 0, wins and summary kept", want)
+
+        # With four players the numbering starts again after the reset row;
+        # the hand counter counts every row.
+        self.win(want, 4, "06", ["1", "-0.5", "-0.5", "-0.5", "1.5"],
+                 "丁方胡06胡,每人出:0.5元,共收:1.5元")
+
+        # A right-press then Escape: no command, the row under the press
+        # becomes selected.
+        self.focus_main()
+        menu = self.right_press_menu(self.row_point(0))
+        self.keys("Escape")
+        self.menu_gone(menu)
+        if not self.program.alive():
+            raise Failure("Escape in the pop-up menu ended the program")
+        want.selected = [0]
+        self.expect("right-press on row 0, Escape: row 0 selected, nothing deleted", want)
+
+        # 删除当前 on a middle row: that row goes, not the one selected
+        # before the press; the row below it moves up and is selected.
+        menu = self.right_press_menu(self.row_point(1))
+        self.keys("Down", "Return")
+        self.menu_gone(menu)
+        del want.rows[1]
+        want.selected = [1]
+        self.expect("删除当前 on row 1: it is gone, the next row selected", want)
+
+        # 删除全部: the second item below the separator.
+        menu = self.right_press_menu(self.row_point(len(want.rows) - 1))
+        self.keys("Down", "Down", "Return")
+        self.menu_gone(menu)
+        want.rows = []
+        want.selected = []
+        want.summary = ""
+        want.parts = Expected().parts
+        self.expect("删除全部: table empty, counters 0, summary empty", want)
+
+        self.focus_main()
+        self.keys("Escape")
+        code = self.program.wait_exit()
+        if code != 0:
+            raise Failure("Escape after the game: exit code %d" % code)
+        self.note("ok   Escape after the game ends the program with code 0")
+
+    def endings(self):
+        """Each of the ways out, in a run of its own."""
+        cases = [
+            ("退出 from the pop-up menu", self._exit_item),
+            ("Escape with the focus in the table", lambda: self.keys("Escape")),
+            ("Escape with the focus in an edit box", self._escape_in_edit),
+        ]
+        for i, (name, action) in enumerate(cases):
+            self.start("ending%d" % i)
+            want = Expected()
+            self.expect("start for the run: " + name, want)
+            self.focus_main()
+            action()
+            code = self.program.wait_exit()
+            if code != 0:
+                raise Failure("%s: exit code %d" % (name, code))
+            self.note("ok   %s ends the program with code 0" % name)
+
+    def _exit_item(self):
+        self.right_press_menu((300, 250))  # the empty area below the rows
+        self.keys("Up", "Return")  # the last item
+
+    def _escape_in_edit(self):
+        self.click_centre(PLACES[("text", "胡单价")])
+        want = Expected()
+        want.focus = "胡单价"
+        self.expect("a click in 胡单价 focuses it", want)
+        self.keys("Escape")
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    program, artefacts = os.path.abspath(sys.argv[1]), sys.argv[2]
+    work = tempfile.mkdtemp(prefix="suanpan-e2e-")
+    desktop = None
+    play = Play(program, work)
+    status = 0
+    try:
+        desktop = Desktop(work)
+        import pyatspi  # noqa: F401  (after the buses exist)
+        play.play()
+        play.endings()
+    except Exception as e:
+        status = 1
+        if not isinstance(e, Failure):
+            traceback.print_exc()
+        print("FAIL " + str(e), flush=True)
+        if desktop is not None:
+            os.makedirs(artefacts, exist_ok=True)
+            stamp = time.strftime("%Y%m%d-%H%M%S")
+            shot = os.path.join(artefacts, "play_through_x-%s.png" % stamp)
+            desktop.screenshot(shot)
+            with open(os.path.join(artefacts, "play_through_x-%s.txt" % stamp), "w") as f:
+                f.write("%s\n\nlast reading of the window:\n%r\n" % (e, play.last_view))
+            print("screenshot: " + shot)
+    finally:
+        for program in play.programs:
+            program.stop()
+            if status:
+                with open(program.log_path, "rb") as f:
+                    print("--- output of the run %s:" % os.path.basename(program.log_path))
+                    sys.stdout.write(f.read().decode(errors="replace"))
+                if os.path.isdir(artefacts):
+                    shutil.copy(program.log_path, artefacts)
+        if desktop is not None:
+            desktop.close()
+        shutil.rmtree(work, ignore_errors=True)
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
