@@ -7,8 +7,9 @@ through the accessibility bus (AT-SPI): the title, the controls' names,
 texts, enabled and selected states, the table's cells, the status bar's
 parts, the account line, and the prompt and message boxes while they are
 open. After every step the whole window is compared with what the step
-should leave. Then three more runs check that 退出 and Escape end the
-program with exit code 0.
+should leave, and each text it holds must also be drawn on the screen (not
+covered, not left unpainted). Then three more runs check that 退出 and
+Escape end the program with exit code 0.
 
 Every wait polls the accessibility bus (or the X server) until the expected
 state shows or a deadline passes; no check depends on how long anything
@@ -117,6 +118,14 @@ class Desktop:
         self.processes.append(p)
         return p
 
+    def gray_screen(self):
+        """The screen's pixels as grey levels, one byte each, row by row."""
+        pixels = subprocess.run(["import", "-window", "root", "-depth", "8", "gray:-"],
+                                capture_output=True).stdout
+        if len(pixels) != SCREEN[0] * SCREEN[1]:
+            raise RuntimeError("screen grab of %d bytes" % len(pixels))
+        return pixels
+
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], capture_output=True)
 
@@ -151,6 +160,26 @@ def wait_for(what, condition, deadline=DEADLINE):
                           (what, " (%s)" % last_error if last_error else ""))
         pump_events()
         time.sleep(0.05)
+
+
+# Between the darkest and the lightest grey inside a text's place: any
+# text on its background has far more; a flat patch has none.
+MIN_TEXT_CONTRAST = 96
+TEXT_INSET = 3  # keeps borders and grid lines out of a place
+
+
+def contrast(pixels, place):
+    x, y, w, h = place
+    left, right = max(0, x + TEXT_INSET), min(SCREEN[0], x + w - TEXT_INSET)
+    top, bottom = max(0, y + TEXT_INSET), min(SCREEN[1], y + h - TEXT_INSET)
+    if left >= right or top >= bottom:
+        return 0
+    lows, highs = [], []
+    for row in range(top, bottom):
+        line = pixels[row * SCREEN[0] + left:row * SCREEN[0] + right]
+        lows.append(min(line))
+        highs.append(max(line))
+    return max(highs) - min(lows)
 
 
 def pump_events():
@@ -330,6 +359,26 @@ class Program:
         view["focus"] = focused[0].name or role(focused[0]) if len(focused) == 1 else None
         return view
 
+    def shown_texts(self):
+        """Each control, part, heading and cell that has a text, with its
+        place on the screen."""
+        frame, nodes, table = self.controls()
+        found = []
+        for n in nodes:
+            r = role(n)
+            if r in ("push button", "radio button") and states(n)["enabled"] or \
+                    r in ("label", "table column header") and n.name:
+                found.append((r + " " + n.name, extents(n)))
+            elif r == "text" and text_of(n):
+                found.append(("edit %s holding %s" % (n.name, text_of(n)), extents(n)))
+        t = table.queryTable()
+        for row in range(t.nRows):
+            for c in range(t.nColumns):
+                cell = t.getAccessibleAt(row, c)
+                if cell.name:
+                    found.append(("cell %d,%d %s" % (row, c, cell.name), extents(cell)))
+        return found
+
     def place(self, node):
         """A node's place in the window's client area."""
         x, y, w, h = extents(node)
@@ -410,6 +459,7 @@ def differences(got, want):
 
 class Play:
     def __init__(self, program_path, work):
+        self.desktop = None
         self.program_path = program_path
         self.work = work
         self.program = None
@@ -450,8 +500,28 @@ class Play:
 
     # --- checks
 
-    def expect(self, what, want):
-        """Waits until the main window shows exactly what want says."""
+    def expect_drawn(self, what):
+        """Waits until every text that the window holds is drawn: the inside
+        of its place on the screen is not one flat colour. A widget laid over
+        another's text, or a part of the window left unpainted after a
+        dialog closed, shows as a flat patch."""
+        holder = {}
+
+        def blank():
+            texts = self.program.shown_texts()
+            pixels = self.desktop.gray_screen()
+            holder["blank"] = [name for name, place in texts
+                               if contrast(pixels, place) < MIN_TEXT_CONTRAST]
+            return not holder["blank"]
+        try:
+            wait_for(what, blank)
+        except Failure:
+            raise Failure("%s: not drawn on the screen:\n  %s" %
+                          (what, "\n  ".join(holder.get("blank", []))))
+
+    def expect(self, what, want, drawn=True):
+        """Waits until the main window shows exactly what want says; then,
+        unless a dialog lies over it, until all of that is drawn."""
         view_want = want.view()
         holder = {}
 
@@ -465,14 +535,22 @@ class Play:
         except Failure:
             got = holder.get("view") or {}
             raise Failure("%s:\n  %s" % (what, "\n  ".join(differences(got, view_want))))
+        if drawn:
+            self.expect_drawn(what)
         self.note("ok   " + what)
 
     def dialog(self, title):
         """Waits for a dialog with this title to be the one open dialog."""
+        seen = {}
+
         def found():
             d = self.program.dialogs()
+            seen["titles"] = [x.name for x in d]
             return d[0] if len(d) == 1 and d[0].name == title else None
-        return wait_for("the dialog titled %r" % title, found)
+        try:
+            return wait_for("the dialog titled %r" % title, found)
+        except Failure as e:
+            raise Failure("%s; open dialogs: %r" % (e, seen.get("titles")))
 
     def no_dialog(self):
         """Waits for the open dialog to close, then gives the main window the
@@ -572,9 +650,10 @@ class Play:
             raise Failure("%d new windows after the right-press" % len(menus))
         ox, oy = self.origin()
         mx, my, _, _ = self.program.x_geometry(menus[0])
-        if (mx, my) != (ox + place[0] + 3, oy + place[1] + 3):
-            raise Failure("menu at %d,%d, pointer at %d,%d" %
-                          (mx, my, ox + place[0], oy + place[1]))
+        px, py = ox + place[0], oy + place[1]
+        if (mx, my) != (px + 3, py + 3):
+            raise Failure("pop-up menu's corner at %d,%d with the pointer at %d,%d; want %d,%d" %
+                          (mx, my, px, py, px + 3, py + 3))
         self.note("ok   pop-up menu at the pointer plus 3,3")
         return menus[0]
 
@@ -705,7 +784,7 @@ class Play:
                            {"labels": [REFUSAL], "buttons": ["确定"], "focus": ["确定"]})
         # The box has the focus; the main window shows what it did.
         want.focus = None
-        self.expect("the window is unchanged while the refusal is open", want)
+        self.expect("the window is unchanged while the refusal is open", want, drawn=False)
         # The box holds off every window of the program: a click on a seat
         # button goes nowhere. The X server delivers it before the Return
         # below, so a prompt that it opened would still be open after.
@@ -825,7 +904,7 @@ def main():
     play = Play(program, work)
     status = 0
     try:
-        desktop = Desktop(work)
+        desktop = play.desktop = Desktop(work)
         import pyatspi  # noqa: F401  (after the buses exist)
         play.play()
         play.endings()
