@@ -1,5 +1,6 @@
 #include "tally_list.hpp"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +28,11 @@ TallyList::TallyList(QWidget* parent) : QTableView(parent), model_(this) {
     setSortingEnabled(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    // With no row header there is no corner: the button QTableView keeps
+    // there would otherwise sit over the first headings, since the layout
+    // below does not give it an empty place.
+    if (auto* corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        corner->hide();
     setTabKeyNavigation(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -28,7 +28,10 @@ void fill(TallyList& list, int rows) {
     for (int r = 0; r < rows; ++r) {
         const int row = appendEmptyRow(list);
         for (int c = 0; c < 6; ++c) {
-            writeCell(list, row, c, std::to_string(r) + "," + std::to_string(c));
+            std::string text = std::to_string(r);
+            text += ',';
+            text += std::to_string(c);
+            writeCell(list, row, c, text);
         }
     }
 }
