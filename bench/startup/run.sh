@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Start-up of the program beside a bare Qt Widgets window of the same size:
+# the time from starting the process to the end of its window's first paint,
+# each program started RUNS times in turn (A B A B ...) on a virtual X server
+# of the script's own; then the program's resident memory after start-up and
+# after 10,000 hands.
+#   bench/startup/run.sh [RUNS]        (default 40; builds build/release first)
+set -euo pipefail
+# A desktop session has a message bus; without one Qt would start a bus of
+# its own (dbus-launch) in every run, which no user's start pays.
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || exec dbus-run-session -- "$0" "$@"
+cd "$(dirname "$0")/../.."
+runs=${1:-40}
+build=${SUANPAN_BUILD_DIR:-build/release}
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)" --target suanpan bare_window hands_memory >/dev/null
+
+export LC_ALL=C.UTF-8
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_RUNTIME_DIR=$work
+
+python3 - "$runs" "$build/window/suanpan" "$build/bench/startup/bare_window" <<'PY'
+import os, statistics, subprocess, sys, time
+
+runs, program, bare = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+env = dict(os.environ, SUANPAN_EXIT_AFTER_FIRST_PAINT="1")
+
+def first_paint_ms(command):
+    start = time.time_ns() // 1000
+    p = subprocess.run([command], env=env, capture_output=True, text=True, timeout=30)
+    words = p.stdout.split()
+    if p.returncode != 0 or len(words) != 2 or words[0] != "first-paint-us":
+        sys.exit(f"{command}: exit {p.returncode}, printed {p.stdout!r} {p.stderr!r}")
+    return (int(words[1]) - start) / 1000.0
+
+for command in (program, bare):  # warm the caches
+    first_paint_ms(command)
+times = {program: [], bare: []}
+for _ in range(runs):
+    for command in (program, bare):
+        times[command].append(first_paint_ms(command))
+
+def row(name, xs):
+    q = statistics.quantiles(xs, n=4)
+    print(f"{name:12} median {statistics.median(xs):7.1f} ms   "
+          f"quartiles {q[0]:7.1f} {q[2]:7.1f}   min {min(xs):7.1f}   max {max(xs):7.1f}")
+
+print(f"start to first paint, {runs} runs each, in turn:")
+row("suanpan", times[program])
+row("bare window", times[bare])
+pairs = [a / b for a, b in zip(times[program], times[bare])]
+ratio = statistics.median(times[program]) / statistics.median(times[bare])
+print(f"ratio of medians {ratio:.3f}; median of pairwise ratios {statistics.median(pairs):.3f}"
+      f" (goal: at most 1.25)")
+PY
+
+# Resident memory of the running program once its window is up, and of the
+# bare window for comparison.
+for command in "$build/window/suanpan" "$build/bench/startup/bare_window"; do
+  "$command" >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 1
+  echo "$(basename "$command") resident after start-up: $(awk '/^VmRSS:/ {print $2, $3}' "/proc/$pid/status")"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+done
+"$build/bench/startup/hands_memory"
