@@ -172,6 +172,8 @@ void MainWindow::buildControls() {
         auto* e = makeControl<QLineEdit>(settingsGroup_, name, place);
         e->setFont(songFont(21));
         e->setAlignment(alignment | Qt::AlignVCenter);
+        // No length limit: a text of any length, typed, pasted or set, is kept whole.
+        e->setMaxLength(std::numeric_limits<int>::max());
         e->setText(QString::fromUtf16(text));
         e->setCursorPosition(0);
         e->setAccessibleName(caption->text());

@@ -89,6 +89,8 @@ private slots:
     void typedCharacters();
     void inputMethodTextIsFiltered();
     void pasteIsNotFiltered();
+    void longTextsKeptWhole_data();
+    void longTextsKeptWhole();
     void stepNormalisedOnLeaving_data();
     void stepNormalisedOnLeaving();
     void stepUnchangedKeepsItsCaret();
@@ -609,6 +611,35 @@ void MainWindowTest::pasteIsNotFiltered() {
     QApplication::clipboard()->setText(QString::fromUtf16(u"x甲 9"));
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(edit->text(), QString::fromUtf16(u"x甲 9"));
+}
+
+void MainWindowTest::longTextsKeptWhole_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("threshold") << "thresholdEdit";
+    QTest::newRow("step") << "stepEdit";
+    QTest::newRow("unit price") << "unitPriceEdit";
+}
+
+void MainWindowTest::longTextsKeptWhole() {
+    // Read as a number, 40,000 blanks and then 7 is 7: nothing may be cut off.
+    QFETCH(QString, box);
+    auto* edit = window_->findChild<QLineEdit*>(box);
+    const QString set = QString(40000, u' ') + u'7';
+    edit->setText(set);
+    QCOMPARE(edit->text().size(), set.size());
+    QCOMPARE(edit->text(), set);
+
+    const QString pasted = QString(1 << 20, u'0') + u'5';
+    edit->setFocus();
+    edit->selectAll();
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text().size(), pasted.size());
+    // Pasted once more in the middle: twice as long, still whole.
+    edit->setCursorPosition(3);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text().size(), 2 * pasted.size());
+    QCOMPARE(edit->text().mid(3, pasted.size()), pasted);
 }
 
 void MainWindowTest::stepNormalisedOnLeaving_data() {

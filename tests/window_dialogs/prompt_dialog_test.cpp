@@ -70,6 +70,7 @@ class PromptDialogTest : public QObject {
     void caption_data();
     void caption();
     void opensWithTextSelectedAndFocused();
+    void longInitialTextKeptWhole();
     void longPromptWraps();
     void pixelRounding_data();
     void pixelRounding();
@@ -295,6 +296,19 @@ void PromptDialogTest::opensWithTextSelectedAndFocused() {
     QVERIFY(cursorAtEnd);
     QCOMPARE(prompt, u"请输入[甲方]总胡数..."_qs);
     QVERIFY(ownedAndModal);
+}
+
+void PromptDialogTest::longInitialTextKeptWhole() {
+    // 40,000 blanks and then 25 reads as 25 only when nothing is cut off.
+    const QString initial = QString(40000, u' ') + QStringLiteral("25");
+    QString seen;
+    const auto result = runPrompt(initial, [&](QWidget* dialog) {
+        seen = editOf(dialog)->text();
+        clickButton(dialog, "okButton");
+    });
+    QCOMPARE(seen.size(), initial.size());
+    QVERIFY(result.confirmed);
+    QCOMPARE(result.value, 25);
 }
 
 void PromptDialogTest::longPromptWraps() {

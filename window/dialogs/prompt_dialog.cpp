@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <limits>
 
 #include "dialog_units.hpp"
 #include "fonts.hpp"
@@ -102,6 +103,8 @@ class PromptDialog final : public QDialog {
         edit_ = new IntegerEdit(this);
         edit_->setObjectName(QStringLiteral("valueEdit"));
         edit_->setGeometry(toPixels(units, kEditPlace));
+        // No length limit: the box holds the whole initial text, however long.
+        edit_->setMaxLength(std::numeric_limits<int>::max());
         edit_->setText(initialText);
 
         auto* ok = new QPushButton(QStringLiteral(u"确认输入(&O)"), this);
