@@ -79,7 +79,9 @@ done
 
 # apt would install it here, its Depends resolving.
 if apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1; then
-  grep -E '^Inst suanpan ' "$work/apt.log" || fail "apt would not install suanpan"
+  # (or it is installed here already, at this version)
+  grep -E '^Inst suanpan |^suanpan is already the newest version' "$work/apt.log" ||
+    fail "apt would not install suanpan"
 else
   cat "$work/apt.log"; fail "apt-get install --simulate"
 fi
