@@ -35,7 +35,10 @@ void check(long double v, const std::string& text, int digits) {
         }
         return;
     }
-    const int x = static_cast<int>(std::floor(std::log10(std::fabs(w))));
+    // The power of ten of the first digit shown. A text such as "1e-038"
+    // reads back as the double just below the power, which a few units of
+    // 1e-17 lift back over it; no text of 13 digits comes that close below.
+    const int x = static_cast<int>(std::floor(std::log10(std::fabs(w)) + 1e-15L));
     // Half a unit of the last digit shown, plus the rounding of the text
     // back to a double.
     const long double halfUnit = 0.5L * std::pow(10.0L, x - (digits - 1));
