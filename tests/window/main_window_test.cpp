@@ -24,6 +24,7 @@
 #include "counter_status_bar.hpp"
 #include "gbk.hpp"
 #include "modal_driver.hpp"
+#include "typing.hpp"
 #include "main_window.hpp"
 #include "table_ops.hpp"
 #include "tally_list.hpp"
@@ -40,16 +41,7 @@ const QStringList kSongFaces = {QStringLiteral(u"宋体"), QStringLiteral("SimSu
                                 QStringLiteral("Noto Serif CJK SC"),
                                 QStringLiteral("Noto Sans CJK SC")};
 
-void typeText(QWidget* target, const QString& text) {
-    // One key press per character, as a keyboard (or an input method
-    // sending keys) delivers them.
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &release);
-    }
-}
+using testing::typeText;
 
 }  // namespace
 

@@ -48,6 +48,7 @@
 #include "gbk.hpp"
 #include "main_window.hpp"
 #include "modal_driver.hpp"
+#include "typing.hpp"
 #include "table_ops.hpp"
 #include "tally/number_parse.hpp"
 #include "tally/settlement.hpp"
@@ -164,16 +165,7 @@ void clickCaption(QWidget* box, const QString& caption) {
         if (button->text() == caption) QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// One key press per character, as a keyboard or an input method delivers
-// them, for characters that have no key of their own.
-void typeText(QWidget* target, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &release);
-    }
-}
+using testing::typeText;
 
 // ---------------------------------------------------------------------------
 
