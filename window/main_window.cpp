@@ -6,11 +6,15 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -61,6 +65,19 @@ W* makeControl(QWidget* parent, const char* name, QRect place) {
     return w;
 }
 
+// The program's icon: every size in its .ico. Read with the format named,
+// the file's type is not looked up in the MIME database nor guessed by
+// trying each image reader.
+QIcon programIcon() {
+    QIcon icon;
+    QImageReader reader(QStringLiteral(":/DEFAULT_ICON"), QByteArrayLiteral("ico"));
+    for (bool more = true; more; more = reader.jumpToNextImage()) {
+        QImage image;
+        if (reader.read(&image)) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 }  // namespace
 
 QFont songFont(int characterHeight) {
@@ -102,7 +119,7 @@ MainWindow::MainWindow() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral(u"桌边算盘"));
-    setWindowIcon(QIcon(QStringLiteral(":/DEFAULT_ICON")));
+    setWindowIcon(programIcon());
     setFixedSize(kClientSize);
     buildFunctionMenu();
     buildControls();
@@ -229,8 +246,9 @@ void MainWindow::buildControls() {
     }
     recountButton_->setAutoDefault(false);
 
-    tallyList_ = makeControl<TallyList>(client, "tallyList", {19, 145, 735, 288});
-    tallyList_->setFont(songFont(19));
+    tallyList_ = new TallyList(songFont(19), client);
+    tallyList_->setObjectName(QStringLiteral("tallyList"));
+    tallyList_->setGeometry(19, 145, 735, 288);
 
     connect(twoPlayersRadio_, &QRadioButton::clicked, this, &MainWindow::onTwoPlayers);
     connect(threePlayersRadio_, &QRadioButton::clicked, this, &MainWindow::onThreePlayers);

@@ -17,7 +17,14 @@ const char16_t* const kHeadings[kColumnCount] = {u"序号", u"甲方", u"乙方"
                                                  u"丙方", u"丁方", u"备注"};
 }  // namespace
 
-TallyList::TallyList(QWidget* parent) : QTableView(parent), model_(this) {
+TallyList::TallyList(QWidget* parent) : QTableView(parent), model_(this) { setUp(); }
+
+TallyList::TallyList(const QFont& font, QWidget* parent) : QTableView(parent), model_(this) {
+    setFont(font);
+    setUp();
+}
+
+void TallyList::setUp() {
     for (int c = 0; c < kColumnCount; ++c) model_.setHeading(c, toGbk(QStringView(kHeadings[c])));
     setModel(&model_);
 

@@ -18,6 +18,11 @@ class TallyList : public QTableView {
     Q_OBJECT
 public:
     explicit TallyList(QWidget* parent = nullptr);
+    // A list set in `font` from the start. The headings are measured once
+    // the list has its model, in the font the list has then: set here, the
+    // list's own font is the only one measured, where a font set later would
+    // come after a measurement in the inherited font (and its bold face).
+    TallyList(const QFont& font, QWidget* parent);
 
     TallyModel& tallyModel() { return model_; }
     const TallyModel& tallyModel() const { return model_; }
@@ -56,6 +61,8 @@ protected:
     QSize viewportSizeHint() const override;
 
 private:
+    void setUp();
+
     int rowsLength() const;
 
     TallyModel model_;
