@@ -7,6 +7,19 @@
 namespace tally {
 namespace {
 
+// What a two-byte GBK character folds to: the ASCII character of the
+// full-width row (and of the ideographic space, "～", "☆", "★"), or 0x100 for
+// every other character.
+int foldPair(unsigned char b, unsigned char c) {
+    if (b == 0xA3 && c >= 0xA1 && c <= 0xFE) return c - 0x80;
+    if (b == 0xA1) {
+        if (c == 0xA1) return ' ';
+        if (c == 0xAB) return '~';
+        if (c == 0xEE || c == 0xEF) return '*';
+    }
+    return 0x100;
+}
+
 // Reads folded characters one at a time without building the folded text:
 // a 1 MiB text costs only as much as its numeric prefix.
 class FoldedReader {
@@ -60,18 +73,6 @@ private:
         current_ = foldPair(b, c);
     }
 
-public:
-    static int foldPair(unsigned char b, unsigned char c) {
-        if (b == 0xA3 && c >= 0xA1 && c <= 0xFE) return c - 0x80;
-        if (b == 0xA1) {
-            if (c == 0xA1) return ' ';
-            if (c == 0xAB) return '~';
-            if (c == 0xEE || c == 0xEF) return '*';
-        }
-        return 0x100;
-    }
-
-private:
     std::string_view text_;
     std::size_t pos_ = 0;
     std::size_t width_ = 0;
@@ -95,7 +96,7 @@ std::string foldFullWidth(std::string_view text) {
             break;
         } else {
             const auto c = static_cast<unsigned char>(text[i + 1]);
-            const int folded = FoldedReader::foldPair(b, c);
+            const int folded = foldPair(b, c);
             if (folded < 0x80) {
                 out += static_cast<char>(folded);
             } else {
