@@ -36,7 +36,7 @@ SettlementOutcome settleHand(SeatIndex seat, PlayerMode mode, const SettlementSe
 
     // Acceptance, tested on the unrounded difference.
     const ld d = static_cast<ld>(hu) - static_cast<ld>(threshold);
-    if (d < static_cast<ld>(1e-7) * -1) return Refused{};
+    if (d < static_cast<ld>(-1e-7)) return Refused{};
 
     // Whole steps above the threshold. A step of 0 gives an infinite or NaN
     // quotient, which floorToInt turns into 0: one unit price is paid.
