@@ -109,6 +109,17 @@ class Desktop:
             "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus",
             check=False))
+        # The registry daemon starts on the first call to it; have it running
+        # before the program looks for it, so a loaded machine cannot make
+        # the program start first.
+        address = wait_for("the accessibility bus's address", lambda: re.search(
+            r'string "([^"]+)"', run("dbus-send", "--session", "--print-reply",
+                                     "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                     "org.a11y.Bus.GetAddress", check=False)))
+        wait_for("the accessibility registry", lambda: "method return" in run(
+            "dbus-send", "--bus=" + address.group(1), "--print-reply",
+            "--dest=org.a11y.atspi.Registry", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus.Peer.Ping", check=False))
 
     def _start(self, argv, log, **kw):
         out = open(os.path.join(self.work, log), "wb") if log else kw.pop("stdout")
