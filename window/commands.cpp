@@ -47,7 +47,7 @@ void MainWindow::onSeatWon(int seat) {
                                              toGbk(unitPriceEdit_->text())};
     const int rowCount = countRows(list);
     const int lastRow = rowCount - 1;
-    const int cellsRead = 3 + (tally::opponentCount(mode) - 1);  // 0-2, then 3, then 4
+    const int cellsRead = 1 + tally::opponentCount(mode) + 1;  // the number and the seats in play
     tally::LastRowCells last;
     for (int c = 0; c < cellsRead; ++c) last[std::size_t(c)] = readCell(list, lastRow, c);
     const int counterPart = 2 * seat + 1;

@@ -12,6 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-40}
 build=${SUANPAN_BUILD_DIR:-build/release}
+source scripts/lib/xvfb.sh
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target suanpan bare_window hands_memory >/dev/null
@@ -25,11 +26,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work"
 export XDG_RUNTIME_DIR=$work
 
 python3 - "$runs" "$build/window/suanpan" "$build/bench/startup/bare_window" <<'PY'

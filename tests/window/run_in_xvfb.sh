@@ -7,6 +7,7 @@
 set -euo pipefail
 program=$1
 ending=${2:-escape}
+source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
@@ -20,12 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -displayfd picks a free display number and reports it.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work"
 
 "$program" >"$work/out.log" 2>&1 &
 app_pid=$!
