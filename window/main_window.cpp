@@ -153,16 +153,18 @@ void MainWindow::buildControls() {
     setCentralWidget(client);
 
     // The group box draws no border of its own: its children count their
-    // places from its corner.
+    // places from its corner. Each control gets its font before its text: a
+    // text is measured when set, and measuring it in a font the control does
+    // not keep loads that font for nothing.
     settingsGroup_ = makeControl<QGroupBox>(client, "settingsGroup", {19, 17, 735, 80});
+    settingsGroup_->setFont(songFont(16));
     settingsGroup_->setTitle(QStringLiteral(u"基本信息设置"));
     settingsGroup_->setAlignment(Qt::AlignLeft);
-    settingsGroup_->setFont(songFont(16));
 
     const auto radio = [this](const char* name, QRect place, const char16_t* text) {
         auto* r = makeControl<QRadioButton>(settingsGroup_, name, place);
-        r->setText(QString::fromUtf16(text));
         r->setFont(songFont(16));
+        r->setText(QString::fromUtf16(text));
         r->setAutoExclusive(true);
         return r;
     };
@@ -171,17 +173,17 @@ void MainWindow::buildControls() {
     threePlayersRadio_ = radio("threePlayersRadio", {136, 26, 80, 16}, u"三人玩");
 
     recountButton_ = makeControl<QPushButton>(settingsGroup_, "recountButton", {136, 48, 80, 20});
-    recountButton_->setText(QStringLiteral(u"重新计数"));
     // Push buttons keep the system's GUI font, not the group box's.
     recountButton_->setFont(QApplication::font(recountButton_));
+    recountButton_->setText(QStringLiteral(u"重新计数"));
 
     const auto label = [this](const char* name, QRect place, const char16_t* text) {
         auto* l = makeControl<QLabel>(settingsGroup_, name, place);
+        l->setFont(songFont(21));
         l->setText(QString::fromUtf16(text));
         l->setTextFormat(Qt::PlainText);
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(false);
-        l->setFont(songFont(21));
         return l;
     };
     const auto edit = [this](const char* name, QRect place, const char16_t* text,

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <algorithm>
 
 #include "gbk.hpp"
@@ -15,6 +16,26 @@ namespace {
 constexpr int kColumnWidths[kColumnCount] = {60, 70, 70, 70, 70, 370};
 const char16_t* const kHeadings[kColumnCount] = {u"序号", u"甲方", u"乙方",
                                                  u"丙方", u"丁方", u"备注"};
+// The headings' row. It measures a heading in its own font; QHeaderView
+// measures in the bold face of it, which is loaded for that alone: the
+// headings are drawn in the plain face, and only the row's height is taken
+// from the measure (the columns keep their widths).
+class HeadingRow final : public QHeaderView {
+public:
+    explicit HeadingRow(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        ensurePolished();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logicalIndex;
+        option.fontMetrics = fontMetrics();
+        option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+};
+
 }  // namespace
 
 TallyList::TallyList(QWidget* parent) : QTableView(parent), model_(this) { setUp(); }
@@ -25,6 +46,7 @@ TallyList::TallyList(const QFont& font, QWidget* parent) : QTableView(parent), m
 }
 
 void TallyList::setUp() {
+    setHorizontalHeader(new HeadingRow(this));
     for (int c = 0; c < kColumnCount; ++c) model_.setHeading(c, toGbk(QStringView(kHeadings[c])));
     setModel(&model_);
 

@@ -21,7 +21,7 @@ public:
     // A list set in `font` from the start. The headings are measured once
     // the list has its model, in the font the list has then: set here, the
     // list's own font is the only one measured, where a font set later would
-    // come after a measurement in the inherited font (and its bold face).
+    // come after a measurement in the inherited font.
     TallyList(const QFont& font, QWidget* parent);
 
     TallyModel& tallyModel() { return model_; }
