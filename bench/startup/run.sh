@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Start-up of the program beside a bare Qt Widgets window of the same size:
-# the time from starting the process to the end of its window's first paint,
-# each program started RUNS times in turn (A B A B ...) on a virtual X server
-# of the script's own; then the program's resident memory after start-up and
-# after 10,000 hands.
+# Start-up of the program beside a bare Qt Widgets window of the same size,
+# and beside that window with one line of text in it: the time from starting
+# the process to the end of its window's first paint, each program started
+# RUNS times in turn (A B C A B C ...) on a virtual X server of the script's
+# own; then the program's resident memory after start-up and after 10,000
+# hands.
 #   bench/startup/run.sh [RUNS]        (default 40; builds build/release first)
 set -euo pipefail
 # A desktop session has a message bus; without one Qt would start a bus of
@@ -15,7 +16,7 @@ build=${SUANPAN_BUILD_DIR:-build/release}
 source scripts/lib/xvfb.sh
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target suanpan bare_window hands_memory >/dev/null
+cmake --build "$build" -j "$(nproc)" --target suanpan bare_window text_window hands_memory >/dev/null
 
 export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
@@ -29,10 +30,12 @@ trap cleanup EXIT
 start_xvfb "$work"
 export XDG_RUNTIME_DIR=$work
 
-python3 - "$runs" "$build/window/suanpan" "$build/bench/startup/bare_window" <<'PY'
+python3 - "$runs" "$build/window/suanpan" "$build/bench/startup/bare_window" \
+  "$build/bench/startup/text_window" <<'PY'
 import os, statistics, subprocess, sys, time
 
-runs, program, bare = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+runs, program, bare, text = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+commands = (program, bare, text)
 env = dict(os.environ, SUANPAN_EXIT_AFTER_FIRST_PAINT="1")
 
 def first_paint_ms(command):
@@ -43,11 +46,11 @@ def first_paint_ms(command):
         sys.exit(f"{command}: exit {p.returncode}, printed {p.stdout!r} {p.stderr!r}")
     return (int(words[1]) - start) / 1000.0
 
-for command in (program, bare):  # warm the caches
+for command in commands:  # warm the caches
     first_paint_ms(command)
-times = {program: [], bare: []}
+times = {command: [] for command in commands}
 for _ in range(runs):
-    for command in (program, bare):
+    for command in commands:
         times[command].append(first_paint_ms(command))
 
 def row(name, xs):
@@ -58,10 +61,16 @@ def row(name, xs):
 print(f"start to first paint, {runs} runs each, in turn:")
 row("suanpan", times[program])
 row("bare window", times[bare])
-pairs = [a / b for a, b in zip(times[program], times[bare])]
-ratio = statistics.median(times[program]) / statistics.median(times[bare])
-print(f"ratio of medians {ratio:.3f}; median of pairwise ratios {statistics.median(pairs):.3f}"
-      f" (goal: at most 1.25)")
+row("one line", times[text])
+
+def ratio(name, command, goal=""):
+    pairs = [a / b for a, b in zip(times[command], times[bare])]
+    of_medians = statistics.median(times[command]) / statistics.median(times[bare])
+    print(f"{name} / bare window: ratio of medians {of_medians:.3f};"
+          f" median of pairwise ratios {statistics.median(pairs):.3f}{goal}")
+
+ratio("suanpan", program, " (goal: at most 1.25)")
+ratio("one line", text)
 PY
 
 # Resident memory of the running program once its window is up, and of the
