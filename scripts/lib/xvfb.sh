@@ -2,11 +2,14 @@
 # bus of their own. Bash.
 
 # Starts Xvfb on a free display (which -displayfd picks and reports), with
-# its log in WORK/xvfb.log; sets xvfb_pid and exports DISPLAY.
+# its log in WORK/xvfb.log; sets xvfb_pid and exports DISPLAY. The server
+# does not reset when its last client leaves (-noreset): a desktop's server
+# never does, and after a reset the next program to connect waits for the
+# server to set itself up again.
 start_xvfb() {
   local work=$1
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
