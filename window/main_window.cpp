@@ -34,8 +34,6 @@ namespace suanpan {
 
 namespace {
 
-const QString kSongFace = QStringLiteral(u"宋体");
-
 // Twice the height of a sunken 3-D edge, the least room an edit box keeps
 // around one line of text.
 constexpr int kEditEdges = 2 * 2;
@@ -81,8 +79,7 @@ QIcon programIcon() {
 }  // namespace
 
 QFont songFont(int characterHeight) {
-    installFontSubstitutes();
-    QFont font(kSongFace);
+    QFont font(songFace());
     font.setPixelSize(characterHeight);
     font.setWeight(QFont::Normal);
     font.setItalic(false);

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "counter_status_bar.hpp"
+#include "dialogs/fonts.hpp"
 #include "gbk.hpp"
 #include "modal_driver.hpp"
 #include "typing.hpp"
@@ -54,6 +55,7 @@ private slots:
     void controls_data();
     void controls();
     void window();
+    void songFaceIsInstalled();
     void initialState();
     void statusBarAcrossTheBottom();
     void tallyListColumns();
@@ -186,7 +188,7 @@ void MainWindowTest::controls() {
     if (fontHeight == 0) {
         QCOMPARE(w->font(), QApplication::font(w));
     } else {
-        QCOMPARE(w->font().family(), QString::fromUtf16(u"宋体"));
+        QCOMPARE(w->font().family(), songFace());
         QCOMPARE(w->font().pixelSize(), fontHeight);
         QCOMPARE(w->font().weight(), QFont::Normal);
         QVERIFY(!w->font().italic());
@@ -197,6 +199,15 @@ void MainWindowTest::controls() {
 
     const bool takesFocus = tabPosition >= 0;
     QCOMPARE((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus, takesFocus);
+}
+
+// The face the texts are set in is 宋体 or one of its stand-ins, and
+// installed: a font named by it is drawn in it, with nothing else found in
+// its place.
+void MainWindowTest::songFaceIsInstalled() {
+    QVERIFY2(kSongFaces.contains(songFace()), qPrintable(songFace()));
+    if (songFace() != QString::fromUtf16(u"宋体"))
+        QCOMPARE(QFontInfo(QFont(songFace())).family(), songFace());
 }
 
 void MainWindowTest::window() {

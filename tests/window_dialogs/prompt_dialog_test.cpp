@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialog_units.hpp"
+#include "fonts.hpp"
 #include "modal_driver.hpp"
 
 using suanpan::testing::dialogLeftOpen;
@@ -376,8 +377,8 @@ void PromptDialogTest::layoutFollowsDialogUnits() {
     });
     suanpan::promptInteger(nullptr, "?", "", "");
 
-    // 宋体 at 9 points: 12 pixels at 96 dots per inch.
-    QCOMPARE(font.family(), u"宋体"_qs);
+    // 宋体 (or its stand-in) at 9 points: 12 pixels at 96 dots per inch.
+    QCOMPARE(font.family(), suanpan::songFace());
     const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
     QCOMPARE(font.pixelSize(), qRound(9 * dpi / 72));
 

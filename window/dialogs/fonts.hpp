@@ -8,12 +8,16 @@ class QScreen;
 
 namespace suanpan {
 
-// Makes "宋体" resolve to an installed Song-style face (SimSun itself where
-// it exists, else AR PL UMing or a Noto CJK face). Safe to call any number of
-// times; only the first call changes anything.
-void installFontSubstitutes();
+// The installed face that every text is set in: 宋体 itself where it is
+// installed, else the first installed of the faces that stand in for it
+// (SimSun, AR PL UMing CN, Noto Serif CJK SC, Noto Sans CJK SC), looked up
+// once. Named directly, the face is found at once for each new font, where
+// asking for 宋体 on a system without it has Qt search for it and then list
+// fallback families for it and for its stand-in. With none of them
+// installed, 宋体 with the stand-ins as its substitutes.
+const QString& songFace();
 
-// The font of the program's dialogs: 宋体 at 9 points on `screen` (the
+// The font of the program's dialogs: songFace() at 9 points on `screen` (the
 // primary screen when null), its character height in pixels rounded as the
 // points-to-pixels conversion of a dialog font rounds.
 QFont dialogFont(const QScreen* screen);
