@@ -16,6 +16,7 @@ namespace {
 constexpr int kColumnWidths[kColumnCount] = {60, 70, 70, 70, 70, 370};
 const char16_t* const kHeadings[kColumnCount] = {u"序号", u"甲方", u"乙方",
                                                  u"丙方", u"丁方", u"备注"};
+
 // The headings' row. It measures a heading in its own font; QHeaderView
 // measures in the bold face of it, which is loaded for that alone: the
 // headings are drawn in the plain face, and only the row's height is taken

@@ -306,6 +306,12 @@ void MainWindowTest::tallyListColumns() {
     QVERIFY(!list->horizontalHeader()->sectionsMovable());
     QVERIFY(list->horizontalHeader()->isVisible());
     QVERIFY(!list->verticalHeader()->isVisible());
+    // The heading row is as high as Qt's own header would make it in the
+    // list's font.
+    QHeaderView stock(Qt::Horizontal);
+    stock.setFont(list->font());
+    stock.setModel(list->model());
+    QCOMPARE(list->horizontalHeader()->height(), stock.sizeHint().height());
     QVERIFY(!(list->model()->index(row, 0).flags() & Qt::ItemIsEditable));
     // A double click starts no editing.
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
