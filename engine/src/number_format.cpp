@@ -1,5 +1,7 @@
 #include "tally/number_format.hpp"
 
+#include "tally/extended.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,9 +12,6 @@
 
 namespace tally {
 namespace {
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the figures need 64-bit-significand intermediate arithmetic");
 
 // Correctly rounded powers of ten, 10^0 .. 10^39, as a double literal gives them.
 constexpr double kPowersOfTen[] = {
@@ -211,7 +210,7 @@ std::string formatNumber(float value) {
 }
 
 double roundToSixDigits(float x) {
-    using ld = long double;
+    using X = Extended;
     const auto bits = std::bit_cast<std::uint32_t>(x);
     const auto field = static_cast<int>((bits >> 23) & 0xFF);
     const int e = static_cast<std::int8_t>(static_cast<std::uint8_t>(field - 127));
@@ -219,29 +218,29 @@ double roundToSixDigits(float x) {
 
     const int absN = n < 0 ? -n : n;  // at most 38
     double p = kPowersOfTen[absN];
-    const ld ax = std::fabs(static_cast<ld>(x));
-    ld a = n > 0 ? ax / static_cast<ld>(p) : ax * static_cast<ld>(p);
+    const X ax = abs(X(x));
+    X a = n > 0 ? ax / X(p) : ax * X(p);
 
-    if (a >= 10) {
-        p = static_cast<double>(static_cast<ld>(p) * 10);
+    if (a >= X(10)) {
+        p = (X(p) * X(10)).toDouble();
         n += 1;
-        a = a * 10000;
-    } else if (a >= 1) {
-        a = a * 100000;
+        a = a * X(10000);
+    } else if (a >= X(1)) {
+        a = a * X(100000);
     } else {
-        p = static_cast<double>(static_cast<ld>(p) * 10);
+        p = (X(p) * X(10)).toDouble();
         n -= 1;
-        a = a * 1000000;
+        a = a * X(1000000);
     }
 
     // a, rounded to a double, splits exactly into whole and fractional part
     // in double arithmetic.
-    const double a6 = static_cast<double>(a);
+    const double a6 = a.toDouble();
     double q = std::trunc(a6);
     if (a6 - q >= 0.5) q += 1;
-    const ld s = (x < 0 || std::isnan(x)) ? -static_cast<ld>(p) : static_cast<ld>(p);
-    if (n > 0) return static_cast<double>(q * (s * static_cast<ld>(0.00001)));
-    return static_cast<double>(q / (s * static_cast<ld>(100000)));
+    const X s = (x < 0 || std::isnan(x)) ? -X(p) : X(p);
+    if (n > 0) return (X(q) * (s * X(0.00001))).toDouble();
+    return (X(q) / (s * X(100000))).toDouble();
 }
 
 }  // namespace tally

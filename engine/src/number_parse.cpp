@@ -185,8 +185,8 @@ double parseNumber(std::string_view text) {
         if (negative) number += '-';
         in.advance();
     }
-    long digits = 0;
-    long firstDigitPower = 0;  // power of ten just above the first non-zero digit
+    std::int64_t digits = 0;
+    std::int64_t firstDigitPower = 0;  // power of ten just above the first non-zero digit
     bool seenNonZero = false;
     bool afterPoint = false;
     auto takeDigit = [&](char c) {
@@ -205,8 +205,8 @@ double parseNumber(std::string_view text) {
             std::string_view run = in.takeAsciiDigits();
             for (; !run.empty() && !seenNonZero; run.remove_prefix(1)) takeDigit(run.front());
             number += run;
-            digits += static_cast<long>(run.size());
-            if (!afterPoint) firstDigitPower += static_cast<long>(run.size());
+            digits += static_cast<std::int64_t>(run.size());
+            if (!afterPoint) firstDigitPower += static_cast<std::int64_t>(run.size());
             const int c = in.peek();
             if (!isDigit(c)) break;
             takeDigit(static_cast<char>(c));
@@ -223,7 +223,7 @@ double parseNumber(std::string_view text) {
     if (digits == 0) return 0.0;  // no number at all, also for a lone sign or point
 
     // An exponent counts only when complete.
-    long exponent = 0;
+    std::int64_t exponent = 0;
     FoldedReader look = in;
     const int marker = look.peek();
     if (marker == 'e' || marker == 'E' || marker == 'd' || marker == 'D') {
@@ -256,23 +256,28 @@ double parseNumber(std::string_view text) {
     return value;
 }
 
-std::int64_t truncateToInt64(long double x) {
+std::int64_t truncateToInt64(Extended x) {
     // -2^63 <= x < 2^63 fits; everything else (NaN included) is the
     // "integer indefinite" value.
-    if (!(x >= -0x1p63L && x < 0x1p63L)) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(x);
+    constexpr auto kTwoTo63 = Extended::fromBits(false, 16383 + 63, std::uint64_t{1} << 63);
+    if (!(x >= -kTwoTo63 && x < kTwoTo63)) return std::numeric_limits<std::int64_t>::min();
+    const Extended whole = trunc(x);
+    const int e = whole.exponent() - 16383;
+    if (e < 0) return 0;
+    const std::uint64_t magnitude = whole.significand() >> (63 - e);
+    return static_cast<std::int64_t>(x.negative() ? 0 - magnitude : magnitude);
 }
 
 std::int32_t floorToInt(double x) {
-    using ld = long double;
-    const ld i = std::trunc(static_cast<ld>(x));
-    const ld f = static_cast<ld>(x) - i;
-    ld y = x;
-    if (std::fabs(f) > static_cast<ld>(0.999999999999)) {
-        if (x > 0) y = i + 1;
-        else if (x < 0) y = i - 1;
+    const Extended ex(x);
+    const Extended i = trunc(ex);
+    const Extended f = ex - i;
+    Extended y = ex;
+    if (abs(f) > Extended(0.999999999999)) {
+        if (x > 0) y = i + Extended(1);
+        else if (x < 0) y = i - Extended(1);
     }
-    const std::int64_t whole = truncateToInt64(std::floor(y));
+    const std::int64_t whole = truncateToInt64(floor(y));
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));
 }
 

@@ -41,6 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         SingleCase{520646.5f, "520647"}, SingleCase{-24941.75f, "-24941.8"},
         SingleCase{123456.7f, "123457"}, SingleCase{999999.5f, "1e+006"},
         SingleCase{1234567.0f, "1.23457e+006"}, SingleCase{-1234567.0f, "-1.23457e+006"},
+        // Halves that come out one lower when the rounding runs in double
+        // instead of 64-bit-significand steps.
+        SingleCase{408512.5f, "408513"}, SingleCase{-82133.25f, "-82133.3"},
+        SingleCase{80151.25f, "80151.3"}, SingleCase{-23987350.0f, "-2.39874e+007"},
         // Subnormals keep fewer digits; the smallest ones vanish.
         SingleCase{1.23456e-40f, "1.2346e-040"}, SingleCase{FLT_MIN, "1.17549e-038"},
         SingleCase{std::numeric_limits<float>::denorm_min(), "0"},

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "tally/extended.hpp"
+
 namespace tally {
 
 // Reads the longest decimal number at the start of the text after folding
@@ -26,6 +28,6 @@ std::int32_t floorToInt(double x);
 
 // Truncation toward zero to a signed 64-bit integer; -2^63 for a NaN, an
 // infinity or a value outside the 64-bit range.
-std::int64_t truncateToInt64(long double x);
+std::int64_t truncateToInt64(Extended x);
 
 }  // namespace tally
