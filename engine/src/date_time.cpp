@@ -4,6 +4,10 @@
 #include <cmath>
 #include <ctime>
 
+#include "local_time.hpp"
+#include "tally/extended.hpp"
+#include "tally/number_parse.hpp"
+
 namespace tally {
 namespace {
 
@@ -18,13 +22,17 @@ constexpr const char* kSecond = "\xC3\xEB";
 // Days from 30 December 1899 to 1 January 1970.
 constexpr std::int64_t kUnixEpochDay = 25569;
 
-struct CivilDate {
-    std::int64_t year;
-    unsigned month;
-    unsigned day;
-};
+void append(std::string& out, std::int64_t n, const char* unit) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
+    out += unit;
+}
 
-// Proleptic Gregorian date of a day counted from 1 January 1970.
+}  // namespace
+
+namespace detail {
+
 CivilDate civilFromDays(std::int64_t z) {
     z += 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -37,14 +45,17 @@ CivilDate civilFromDays(std::int64_t z) {
     return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
 }
 
-void append(std::string& out, std::int64_t n, const char* unit) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, n);
-    out.append(buf, r.ptr);
-    out += unit;
+DayAndSecond splitUnixSeconds(std::int64_t unixSeconds) {
+    std::int64_t day = unixSeconds / 86400;
+    std::int64_t second = unixSeconds % 86400;
+    if (second < 0) {
+        second += 86400;
+        --day;
+    }
+    return {day, static_cast<std::int32_t>(second)};
 }
 
-}  // namespace
+}  // namespace detail
 
 std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
     year -= month <= 2;
@@ -56,7 +67,6 @@ std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
 }
 
 std::string formatDateTime(double dateTime) {
-    using ld = long double;
     constexpr double kLatest = 2958465;   // 31 December 9999 00:00:00
     constexpr double kEarliest = -657434;  // 1 January 100 00:00:00
     double t = dateTime;
@@ -65,12 +75,14 @@ std::string formatDateTime(double dateTime) {
 
     // Half a second either way, so that truncation gives the nearest second.
     constexpr double kHalfSecond = 1.0 / 172800;
-    const ld shifted = t > 0 ? static_cast<ld>(t) + kHalfSecond : static_cast<ld>(t) - kHalfSecond;
-    const auto dayNumber = static_cast<std::int64_t>(std::trunc(shifted));
-    const ld magnitude = std::fabs(shifted);
-    const auto second = static_cast<int>(std::trunc((magnitude - std::floor(magnitude)) * 86400));
+    const Extended shifted =
+        t > 0 ? Extended(t) + Extended(kHalfSecond) : Extended(t) - Extended(kHalfSecond);
+    const std::int64_t dayNumber = truncateToInt64(shifted);
+    const Extended magnitude = abs(shifted);
+    const auto second =
+        static_cast<int>(truncateToInt64((magnitude - floor(magnitude)) * Extended(86400)));
 
-    const CivilDate date = civilFromDays(dayNumber - kUnixEpochDay);
+    const detail::CivilDate date = detail::civilFromDays(dayNumber - kUnixEpochDay);
     const int hour = second / 3600, minute = second / 60 % 60, sec = second % 60;
 
     std::string out;
@@ -92,29 +104,12 @@ std::string formatDateTime(double dateTime) {
 }
 
 double dateTimeFromUnixSeconds(std::int64_t seconds) {
-    std::int64_t day = 0;
-    long secondOfDay = 0;
-    std::tm local{};
-    const auto asTimeT = static_cast<std::time_t>(seconds);
-    if (asTimeT == seconds && localtime_r(&asTimeT, &local) != nullptr) {
-        day = daysFromCivil(static_cast<std::int64_t>(local.tm_year) + 1900,
-                            static_cast<unsigned>(local.tm_mon + 1),
-                            static_cast<unsigned>(local.tm_mday));
-        secondOfDay = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-    } else {
-        // No local time for this moment: its UTC date and time, which the
-        // calendar arithmetic gives for any 64-bit count.
-        std::int64_t unixDay = seconds / 86400;
-        std::int64_t rest = seconds % 86400;
-        if (rest < 0) {
-            rest += 86400;
-            --unixDay;
-        }
-        day = unixDay + kUnixEpochDay;
-        secondOfDay = static_cast<long>(rest);
-    }
-    using ld = long double;
-    return static_cast<double>(static_cast<ld>(day) + static_cast<ld>(secondOfDay) / 86400);
+    // When the system cannot tell the local time, the UTC date and time.
+    const std::int32_t offset = detail::localOffsetSeconds(seconds).value_or(0);
+    const detail::DayAndSecond utc = detail::splitUnixSeconds(seconds);
+    const detail::DayAndSecond shift = detail::splitUnixSeconds(std::int64_t{utc.second} + offset);
+    const std::int64_t day = utc.day + shift.day + kUnixEpochDay;
+    return (Extended(day) + Extended(shift.second) / Extended(86400)).toDouble();
 }
 
 double currentDateTime() { return dateTimeFromUnixSeconds(std::time(nullptr)); }

@@ -43,6 +43,11 @@ TEST(DateTimeText, DropsZeroTailFields) {
         {-657434, "100年1月1日"},
         {-657434.5, "100年1月1日"},
         {-std::numeric_limits<double>::infinity(), "100年1月1日"},
+        // Clock values whose second comes out one lower when the nearest
+        // second is found in double instead of 64-bit-significand steps.
+        {43201.621626157408, "2018年4月11日14时55分9秒"},
+        {48633.272586805557, "2033年2月23日6时32分32秒"},
+        {54507.19654513889, "2049年3月25日4时43分2秒"},
         // Nearest second: 0.4 s rounds down, 0.6 s up into the next minute.
         {at(40587, 10, 21, 59) + 0.6 / 86400, "2011年2月13日10时22分"},
         {at(40587, 10, 21, 50) + 0.4 / 86400, "2011年2月13日10时21分50秒"},
