@@ -1,31 +1,88 @@
 // Test texts are written in UTF-8 and turned into the GBK bytes the engine
-// speaks, through iconv.
+// speaks, through a table of the characters the tests use: the same on
+// every platform, with no converter of the system's. A character missing
+// from the table is a test error, not a silent "?".
 #pragma once
 
-#include <iconv.h>
-
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace tally::testing {
 
-inline std::string convert(std::string_view text, const char* to, const char* from) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open");
-    std::string out(text.size() * 4 + 8, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* o = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    if (r == static_cast<std::size_t>(-1)) throw std::runtime_error("iconv");
-    out.resize(out.size() - outLeft);
+struct GbkCharacter {
+    char32_t unicode;
+    unsigned char lead, trail;
+};
+
+// The Chinese characters and symbols of the tests; the rest of the
+// full-width row follows from a rule below.
+inline constexpr GbkCharacter kGbkTable[] = {
+    {U'±', 0xA1, 0xC0}, {U'×', 0xA1, 0xC1}, {U'　', 0xA1, 0xA1}, {U'～', 0xA1, 0xAB},
+    {U'☆', 0xA1, 0xEE}, {U'★', 0xA1, 0xEF}, {U'甲', 0xBC, 0xD7}, {U'乙', 0xD2, 0xD2},
+    {U'丙', 0xB1, 0xFB}, {U'丁', 0xB6, 0xA1}, {U'方', 0xB7, 0xBD}, {U'胡', 0xBA, 0xFA},
+    {U'每', 0xC3, 0xBF}, {U'人', 0xC8, 0xCB}, {U'出', 0xB3, 0xF6}, {U'元', 0xD4, 0xAA},
+    {U'共', 0xB9, 0xB2}, {U'收', 0xCA, 0xD5}, {U'年', 0xC4, 0xEA}, {U'月', 0xD4, 0xC2},
+    {U'日', 0xC8, 0xD5}, {U'时', 0xCA, 0xB1}, {U'分', 0xB7, 0xD6}, {U'秒', 0xC3, 0xEB},
+    {U'￣', 0xA3, 0xFE}, {U'￥', 0xA3, 0xA4},
+};
+
+inline GbkCharacter gbkCharacter(char32_t c) {
+    for (const auto& g : kGbkTable)
+        if (g.unicode == c) return g;
+    // The full-width forms of "!" to "}" sit in row 0xA3 in ASCII order,
+    // but for "＄", whose place there ￥ takes.
+    if (c >= 0xFF01 && c <= 0xFF5D && c != 0xFF04) return {c, 0xA3, static_cast<unsigned char>(c - 0xFF01 + 0xA1)};
+    throw std::invalid_argument("no GBK test character for U+" + std::to_string(c));
+}
+
+inline std::string gbk(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        char32_t c = b & (0x7F >> length);
+        for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(utf8.at(i + k)) & 0x3F);
+        i += length;
+        const GbkCharacter g = gbkCharacter(c);
+        out += static_cast<char>(g.lead);
+        out += static_cast<char>(g.trail);
+    }
     return out;
 }
 
-inline std::string gbk(std::string_view utf8) { return convert(utf8, "GBK", "UTF-8"); }
-inline std::string utf8(std::string_view gbkText) { return convert(gbkText, "UTF-8", "GBK"); }
+inline std::string utf8(std::string_view gbkText) {
+    std::string out;
+    for (std::size_t i = 0; i < gbkText.size();) {
+        const auto lead = static_cast<unsigned char>(gbkText[i]);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        const auto trail = static_cast<unsigned char>(gbkText.at(i + 1));
+        i += 2;
+        char32_t c = 0;
+        for (const auto& g : kGbkTable)
+            if (g.lead == lead && g.trail == trail) c = g.unicode;
+        if (c == 0 && lead == 0xA3 && trail >= 0xA1 && trail <= 0xFD) c = 0xFF01 + (trail - 0xA1);
+        if (c == 0) throw std::invalid_argument("no test character for GBK " + std::to_string(lead) + " " +
+                                                std::to_string(trail));
+        if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+        } else {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        }
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
 
 }  // namespace tally::testing

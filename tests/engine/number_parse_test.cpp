@@ -2,8 +2,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "gbk.hpp"
 #include "tally/number_parse.hpp"
@@ -130,3 +132,30 @@ TEST(FloorToInt, RoundsDownWithTheNearlyWholeRule) {
 }
 
 }  // namespace
+
+#if defined(__GLIBC__)
+#include <iconv.h>
+
+// The tests' own GBK table agrees with the C library's converter.
+TEST(GbkTestTable, AgreesWithTheSystemConverter) {
+    iconv_t cd = iconv_open("GBK", "UTF-32LE");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::vector<char32_t> characters;
+    for (const auto& g : tally::testing::kGbkTable) characters.push_back(g.unicode);
+    for (char32_t c = 0xFF01; c <= 0xFF5D; ++c)
+        if (c != 0xFF04) characters.push_back(c);
+    for (const char32_t c : characters) {
+        char32_t in = c;
+        char out[8] = {};
+        char* inPtr = reinterpret_cast<char*>(&in);
+        char* outPtr = out;
+        std::size_t inLeft = sizeof in, outLeft = sizeof out;
+        ASSERT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1))
+            << static_cast<std::uint32_t>(c);
+        const auto g = tally::testing::gbkCharacter(c);
+        EXPECT_EQ(std::string(out, outPtr), std::string({static_cast<char>(g.lead), static_cast<char>(g.trail)}))
+            << "U+" << std::hex << static_cast<std::uint32_t>(c);
+    }
+    iconv_close(cd);
+}
+#endif
