@@ -1,6 +1,6 @@
-// Local time on Windows: the system's current time zone with its summer-time
-// rules for each year (dynamic time zone information), which the C runtime's
-// localtime does not apply before 1970.
+// Local time on Windows: the system's time zone with its summer-time rules
+// for the year in question (dynamic time zone information). The C runtime's
+// localtime refuses moments before 1970.
 #include <windows.h>
 
 #include <algorithm>
@@ -34,8 +34,11 @@ std::optional<std::int32_t> localOffsetSeconds(std::int64_t unixSeconds) {
     DYNAMIC_TIME_ZONE_INFORMATION zone{};
     if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) return std::nullopt;
     const SYSTEMTIME utcTime = systemTime(civilFromDays(utc.day), utc.second);
+    TIME_ZONE_INFORMATION rules{};
     SYSTEMTIME local{};
-    if (!SystemTimeToTzSpecificLocalTimeEx(&zone, &utcTime, &local)) return std::nullopt;
+    if (!GetTimeZoneInformationForYear(utcTime.wYear, &zone, &rules) ||
+        !SystemTimeToTzSpecificLocalTime(&rules, &utcTime, &local))
+        return std::nullopt;
 
     const std::int64_t localDay = daysFromCivil(local.wYear, local.wMonth, local.wDay) - 25569;
     const std::int64_t localSecond = local.wHour * 3600 + local.wMinute * 60 + local.wSecond;

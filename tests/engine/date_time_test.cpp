@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "gbk.hpp"
 #include "tally/date_time.hpp"
@@ -55,6 +57,31 @@ TEST(DateTimeText, DropsZeroTailFields) {
     for (const auto& [t, text] : cases) EXPECT_EQ(utf8(formatDateTime(t)), text) << t;
 }
 
+// The moment of a UTC date and time, in seconds since 1970.
+std::int64_t unixSeconds(std::int64_t year, unsigned month, unsigned day, int hour) {
+    return (tally::daysFromCivil(year, month, day) - 25569) * 86400 + hour * 3600;
+}
+
+// On every platform, with the system's own zone rules: ctest runs the tests
+// with TZ=America/New_York, which Wine also turns into its Windows zone.
+TEST(LocalTimeInNewYork, SummerAndWinterBeforeAndAfter1970) {
+    const char* tz = std::getenv("TZ");
+    if (tz == nullptr || std::string(tz) != "America/New_York")
+        GTEST_SKIP() << "needs TZ=America/New_York, as ctest sets it";
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {unixSeconds(1960, 6, 1, 12), "1960年6月1日8时"},     // summer time
+        {unixSeconds(1960, 1, 15, 12), "1960年1月15日7时"},
+        {unixSeconds(1969, 12, 31, 12) + 59, "1969年12月31日7时0分59秒"},
+        {unixSeconds(1970, 1, 1, 3), "1969年12月31日22时"},
+        {unixSeconds(2011, 7, 1, 12), "2011年7月1日8时"},
+        {unixSeconds(2011, 2, 13, 15) + 21 * 60 + 50, "2011年2月13日10时21分50秒"},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(utf8(formatDateTime(tally::dateTimeFromUnixSeconds(seconds))), text) << seconds;
+}
+
+#ifndef _WIN32
+// POSIX zones set from inside the test.
 class LocalTime : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -110,6 +137,8 @@ TEST_F(LocalTime, CurrentDateTimeIsNowInWholeSeconds) {
     EXPECT_LE(seconds, after);
     EXPECT_EQ(seconds, std::round(seconds));
 }
+
+#endif  // _WIN32
 
 TEST(DaysFromCivil, CountsFromTheLastDaysOf1899) {
     EXPECT_EQ(tally::daysFromCivil(1899, 12, 30), 0);
