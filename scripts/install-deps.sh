@@ -12,6 +12,9 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   dbus-x11 at-spi2-core python3-pyatspi
   librsvg2-bin desktop-file-utils appstream dpkg-dev
+  libfmt-dev tzdata
+  # The engine's cross checks: aarch64 under qemu-user, Windows under Wine.
+  g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (warnings are errors) and runs every test,
-# runs each fuzz target briefly, then builds again with AddressSanitizer and
+# runs each fuzz target briefly, builds the engine's tests for aarch64 Linux,
+# for Windows and with a 64-bit long double and runs them (under qemu-user
+# and Wine), then builds again with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs the tests once more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +15,9 @@ cmake --build build/release -j "$jobs"
 
 # A short run of each fuzz target (scripts/fuzz.sh SECONDS for a longer one).
 scripts/fuzz.sh 10
+
+# The same figures on other machines and compilers.
+scripts/cross-check.sh
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUANPAN_SANITIZE=ON \
   -DSUANPAN_BENCH=OFF -DSUANPAN_WERROR=ON >/dev/null

@@ -3,9 +3,8 @@
 # "exhaustive", left out of the usual runs).
 find_package(Threads REQUIRED)
 
-add_executable(tally_reference_tests ${CMAKE_CURRENT_LIST_DIR}/reference_test.cpp)
-target_link_libraries(tally_reference_tests PRIVATE tally::tally GTest::gtest_main)
-gtest_discover_tests(tally_reference_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+tally_add_test_program(tally_reference_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/reference_test.cpp
+  TIMEOUT 600)
 
 add_executable(tally_exhaustive_singles ${CMAKE_CURRENT_LIST_DIR}/exhaustive_singles_test.cpp)
 target_link_libraries(tally_exhaustive_singles PRIVATE tally::tally GTest::gtest_main Threads::Threads)
