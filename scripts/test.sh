@@ -20,6 +20,6 @@ scripts/fuzz.sh 10
 scripts/cross-check.sh
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUANPAN_SANITIZE=ON \
-  -DSUANPAN_BENCH=OFF -DSUANPAN_WERROR=ON >/dev/null
+  -DSUANPAN_BENCH=OFF -DSUANPAN_WERROR=ON -DSUANPAN_PORTABLE_EXTENDED=ON >/dev/null
 cmake --build build/sanitize -j "$jobs"
 (cd build/sanitize && ctest --output-on-failure -j "$jobs" -LE 'exhaustive|slow|nosanitize')

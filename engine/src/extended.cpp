@@ -87,45 +87,6 @@ Extended roundAndPack(bool negative, std::int32_t e, std::uint64_t hi, std::uint
     return Extended::fromBits(negative, static_cast<std::uint16_t>(field), hi);
 }
 
-struct U128 {
-    std::uint64_t hi, lo;
-};
-
-U128 multiply(std::uint64_t a, std::uint64_t b) {
-    constexpr std::uint64_t kLow = 0xFFFFFFFF;
-    const std::uint64_t a0 = a & kLow, a1 = a >> 32, b0 = b & kLow, b1 = b >> 32;
-    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-    const std::uint64_t mid = (p00 >> 32) + (p01 & kLow) + (p10 & kLow);
-    return {p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32), (mid << 32) | (p00 & kLow)};
-}
-
-// hi:lo / d for a d with its top bit set and hi < d, so that the quotient
-// fits in 64 bits: schoolbook division in two 32-bit digits, each guessed
-// from the divisor's top half and corrected at most twice.
-std::uint64_t divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& remainder) {
-    constexpr std::uint64_t kDigit = std::uint64_t{1} << 32;
-    const std::uint64_t d1 = d >> 32, d0 = d & (kDigit - 1);
-    const std::uint64_t n1 = lo >> 32, n0 = lo & (kDigit - 1);
-
-    std::uint64_t q1 = hi / d1, r = hi - q1 * d1;
-    while (q1 >= kDigit || q1 * d0 > (r << 32) + n1) {
-        --q1;
-        r += d1;
-        if (r >= kDigit) break;
-    }
-    const std::uint64_t middle = (hi << 32) + n1 - q1 * d;  // below d, so exact modulo 2^64
-
-    std::uint64_t q0 = middle / d1;
-    r = middle - q0 * d1;
-    while (q0 >= kDigit || q0 * d0 > (r << 32) + n0) {
-        --q0;
-        r += d1;
-        if (r >= kDigit) break;
-    }
-    remainder = (middle << 32) + n0 - q0 * d;
-    return (q1 << 32) + q0;
-}
-
 Extended add(Extended a, Extended b, bool subtract) {
     if (a.isNaN() || b.isNaN()) return passNaN(a, b);
     const bool bNegative = b.negative() != subtract;
@@ -229,28 +190,18 @@ Extended fromBinary(bool negative, std::uint64_t field, std::uint64_t fraction, 
 
 }  // namespace
 
-Extended::Extended(std::int64_t value) {
-    if (value == 0) return;
-    const bool negative = value < 0;
-    const std::uint64_t magnitude =
-        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    const int s = std::countl_zero(magnitude);
-    *this = fromBits(negative, static_cast<std::uint16_t>(63 - s + kBias), magnitude << s);
-}
-
-Extended::Extended(double value) {
+Extended Extended::fromDoubleSpecial(double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    *this = fromBinary(bits >> 63, (bits >> 52) & 0x7FF, bits & ((std::uint64_t{1} << 52) - 1), 53, 11);
+    return fromBinary(bits >> 63, (bits >> 52) & 0x7FF, bits & ((std::uint64_t{1} << 52) - 1), 53, 11);
 }
 
-Extended::Extended(float value) {
+Extended Extended::fromFloatSpecial(float value) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
-    *this = fromBinary(bits >> 31, (bits >> 23) & 0xFF, bits & ((std::uint32_t{1} << 23) - 1), 24, 8);
+    return fromBinary(bits >> 31, (bits >> 23) & 0xFF, bits & ((std::uint32_t{1} << 23) - 1), 24, 8);
 }
 
-bool Extended::isNaN() const { return exponent() == kTopExponent && (significand_ << 1) != 0; }
 
-double Extended::toDouble() const { return std::bit_cast<double>(narrow(*this, 53, 11)); }
+double Extended::toDoubleSpecial() const { return std::bit_cast<double>(narrow(*this, 53, 11)); }
 
 float Extended::toFloat() const {
     return std::bit_cast<float>(static_cast<std::uint32_t>(narrow(*this, 24, 8)));
@@ -259,7 +210,7 @@ float Extended::toFloat() const {
 Extended operator+(Extended a, Extended b) { return add(a, b, false); }
 Extended operator-(Extended a, Extended b) { return add(a, b, true); }
 
-Extended operator*(Extended a, Extended b) {
+Extended Extended::multiplyGeneral(Extended a, Extended b) {
     if (a.isNaN() || b.isNaN()) return passNaN(a, b);
     const bool negative = a.negative() != b.negative();
     if (isInfinite(a) || isInfinite(b))
@@ -267,7 +218,7 @@ Extended operator*(Extended a, Extended b) {
     if (isZero(a) || isZero(b)) return zero(negative);
 
     const Unpacked ua = unpack(a), ub = unpack(b);
-    U128 p = multiply(ua.sig, ub.sig);  // 2^126 <= p < 2^128
+    detail::U128 p = detail::multiply(ua.sig, ub.sig);  // 2^126 <= p < 2^128
     std::int32_t e = ua.e + ub.e + 1;
     if ((p.hi & kIntegerBit) == 0) {
         p.hi = (p.hi << 1) | (p.lo >> 63);
@@ -277,7 +228,7 @@ Extended operator*(Extended a, Extended b) {
     return roundAndPack(negative, e, p.hi, p.lo);
 }
 
-Extended operator/(Extended a, Extended b) {
+Extended Extended::divideGeneral(Extended a, Extended b) {
     if (a.isNaN() || b.isNaN()) return passNaN(a, b);
     const bool negative = a.negative() != b.negative();
     if (isInfinite(a)) return isInfinite(b) ? indefinite() : infinity(negative);
@@ -296,25 +247,8 @@ Extended operator/(Extended a, Extended b) {
         --e;
     }
     std::uint64_t r = 0;
-    const std::uint64_t q = divide(hi, lo, ub.sig, r);
-    // The remainder against half the divisor decides the rounding.
-    std::uint64_t tail = 0;
-    if (r != 0) {
-        const std::uint64_t rest = ub.sig - r;
-        tail = r > rest ? kIntegerBit | 1 : r == rest ? kIntegerBit : 1;
-    }
-    return roundAndPack(negative, e, q, tail);
-}
-
-std::partial_ordering operator<=>(Extended a, Extended b) {
-    if (a.isNaN() || b.isNaN()) return std::partial_ordering::unordered;
-    if (isZero(a) && isZero(b)) return std::partial_ordering::equivalent;
-    if (a.negative() != b.negative())
-        return a.negative() ? std::partial_ordering::less : std::partial_ordering::greater;
-    // Same sign: the encodings order the magnitudes, subnormals included.
-    auto magnitude = a.exponent() <=> b.exponent();
-    if (magnitude == 0) magnitude = a.significand() <=> b.significand();
-    return a.negative() ? 0 <=> magnitude : magnitude <=> 0;
+    const std::uint64_t q = detail::divide(hi, lo, ub.sig, r);
+    return roundAndPack(negative, e, q, Extended::remainderTail(r, ub.sig));
 }
 
 Extended trunc(Extended x) {
