@@ -1,9 +1,11 @@
-// The engine's conversions beside the standard-library calls a programmer
-// would otherwise reach for, on the same inputs in the same run:
-// formatNumber(double) and snprintf("%.13g"), formatNumber(float) and
-// snprintf("%.6g"), parseNumber and strtod; and one whole settlement.
+// The engine's conversions beside the calls a programmer would otherwise
+// reach for, on the same inputs in the same run: formatNumber(double) beside
+// snprintf("%.13g") and {fmt}'s "{:.13g}", formatNumber(float) and
+// roundToSixDigits beside snprintf("%.6g") and "{:.6g}", parseNumber beside
+// strtod; and one whole settlement.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <bit>
 #include <charconv>
@@ -153,6 +155,15 @@ void formatDoubleSnprintf(benchmark::State& state, const std::vector<double>& in
     }
 }
 
+void formatDoubleFmt(benchmark::State& state, const std::vector<double>& in) {
+    std::size_t i = 0;
+    char buf[64];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fmt::format_to_n(buf, sizeof buf, "{:.13g}", at(in, i++)));
+        benchmark::ClobberMemory();
+    }
+}
+
 // --- formatNumber(float) and "%.6g"
 
 void formatSingleOurs(benchmark::State& state, const std::vector<float>& in) {
@@ -168,6 +179,22 @@ void formatSingleSnprintf(benchmark::State& state, const std::vector<float>& in)
             std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(at(in, i++))));
         benchmark::ClobberMemory();
     }
+}
+
+void formatSingleFmt(benchmark::State& state, const std::vector<float>& in) {
+    std::size_t i = 0;
+    char buf[64];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            fmt::format_to_n(buf, sizeof buf, "{:.6g}", static_cast<double>(at(in, i++))));
+        benchmark::ClobberMemory();
+    }
+}
+
+// The six-digit rounding alone, in 64-bit-significand steps.
+void roundSingleOurs(benchmark::State& state, const std::vector<float>& in) {
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(tally::roundToSixDigits(at(in, i++)));
 }
 
 // --- parseNumber and strtod
@@ -206,13 +233,19 @@ const std::vector<std::string> kHugeTexts = hugeTexts();
 
 BENCHMARK_CAPTURE(formatDoubleOurs, typical, kTypicalDoubles);
 BENCHMARK_CAPTURE(formatDoubleSnprintf, typical, kTypicalDoubles);
+BENCHMARK_CAPTURE(formatDoubleFmt, typical, kTypicalDoubles);
 BENCHMARK_CAPTURE(formatDoubleOurs, random, kRandomDoubles);
 BENCHMARK_CAPTURE(formatDoubleSnprintf, random, kRandomDoubles);
+BENCHMARK_CAPTURE(formatDoubleFmt, random, kRandomDoubles);
 
 BENCHMARK_CAPTURE(formatSingleOurs, typical, kTypicalSingles);
 BENCHMARK_CAPTURE(formatSingleSnprintf, typical, kTypicalSingles);
+BENCHMARK_CAPTURE(formatSingleFmt, typical, kTypicalSingles);
+BENCHMARK_CAPTURE(roundSingleOurs, typical, kTypicalSingles);
 BENCHMARK_CAPTURE(formatSingleOurs, random, kRandomSingles);
 BENCHMARK_CAPTURE(formatSingleSnprintf, random, kRandomSingles);
+BENCHMARK_CAPTURE(formatSingleFmt, random, kRandomSingles);
+BENCHMARK_CAPTURE(roundSingleOurs, random, kRandomSingles);
 
 BENCHMARK_CAPTURE(parseOurs, short, kShortTexts);
 BENCHMARK_CAPTURE(parseStrtod, short, kShortTexts);
