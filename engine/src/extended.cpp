@@ -237,18 +237,8 @@ Extended Extended::divideGeneral(Extended a, Extended b) {
     if (isZero(a)) return zero(negative);
 
     const Unpacked ua = unpack(a), ub = unpack(b);
-    // The quotient of the significands scaled into [2^63, 2^64).
-    std::int32_t e = ua.e - ub.e;
-    std::uint64_t hi = ua.sig, lo = 0;
-    if (ua.sig >= ub.sig) {
-        lo = hi << 63;
-        hi >>= 1;
-    } else {
-        --e;
-    }
-    std::uint64_t r = 0;
-    const std::uint64_t q = detail::divide(hi, lo, ub.sig, r);
-    return roundAndPack(negative, e, q, Extended::remainderTail(r, ub.sig));
+    const detail::Quotient d = detail::divideSignificands(ua.sig, ub.sig);
+    return roundAndPack(negative, ua.e - ub.e - d.scaledDown, d.q, d.tail);
 }
 
 Extended trunc(Extended x) {

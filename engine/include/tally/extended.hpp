@@ -75,6 +75,25 @@ inline std::uint64_t divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
 #endif
 }
 
+// The quotient of two significands with their top bits set, scaled into
+// [2^63, 2^64): `scaledDown` says that the scaling took one from the
+// exponent. `tail` holds what the remainder adds below the last bit, as the
+// rounding reads it: nothing, less than half, exactly half, more than half.
+struct Quotient {
+    std::uint64_t q, tail;
+    bool scaledDown;
+};
+
+inline Quotient divideSignificands(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+    const bool scaledDown = a < b;
+    std::uint64_t r = 0;
+    const std::uint64_t q = scaledDown ? divide(a, 0, b, r) : divide(a >> 1, a << 63, b, r);
+    const std::uint64_t rest = b - r;
+    const std::uint64_t tail = r == 0 ? 0 : r > rest ? kTop | 1 : r == rest ? kTop : 1;
+    return {q, tail, scaledDown};
+}
+
 }  // namespace detail
 
 class Extended {
@@ -164,19 +183,9 @@ public:
     friend Extended operator/(Extended a, Extended b) {
         const std::uint32_t ea = a.exponent(), eb = b.exponent();
         if (ea - 1 < 0x7FFE && eb - 1 < 0x7FFE) {  // both normal
-            // The quotient of the significands scaled into [2^63, 2^64).
-            auto field = static_cast<std::int32_t>(ea) - static_cast<std::int32_t>(eb) + kBias;
-            std::uint64_t hi = a.significand_, lo = 0;
-            if (a.significand_ >= b.significand_) {
-                lo = hi << 63;
-                hi >>= 1;
-            } else {
-                --field;
-            }
-            std::uint64_t r = 0;
-            const std::uint64_t q = detail::divide(hi, lo, b.significand_, r);
-            if (field >= 1 && field < 0x7FFE)
-                return roundNormal(a.negative() != b.negative(), field, q, remainderTail(r, b.significand_));
+            const detail::Quotient d = detail::divideSignificands(a.significand_, b.significand_);
+            const auto field = static_cast<std::int32_t>(ea) - static_cast<std::int32_t>(eb) + kBias - d.scaledDown;
+            if (field >= 1 && field < 0x7FFE) return roundNormal(a.negative() != b.negative(), field, d.q, d.tail);
         }
         return divideGeneral(a, b);
     }
@@ -200,14 +209,6 @@ public:
 
     static constexpr int kBias = 16383;
     static constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-
-    // What a remainder r of a division by d adds below the quotient's last
-    // bit: nothing, less than half, exactly half or more than half.
-    static std::uint64_t remainderTail(std::uint64_t r, std::uint64_t d) {
-        if (r == 0) return 0;
-        const std::uint64_t rest = d - r;
-        return r > rest ? kIntegerBit | 1 : r == rest ? kIntegerBit : 1;
-    }
 
 private:
     // hi rounded by the bits in lo, to nearest, ties to even, for a result
