@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Exponents of any length, and the edges of the range.
         ParseCase{"1e00000000000000000002", 100}, ParseCase{"1e99999999999999999999", kInf},
         ParseCase{"-1e-99999999999999999999", -0.0}, ParseCase{"0e99999999999999999999", 0},
+        // Past 32 bits on the way in: wrong where the exponent was a 32-bit long.
+        ParseCase{" -87e-03073956188619615718", -0.0}, ParseCase{"87e03073956188619615718", kInf},
         ParseCase{"0.000000000000000000000000000001e330", 1e300},
         ParseCase{"1.7976931348623157e308", DBL_MAX},
         ParseCase{"1.797693134862315807e308", DBL_MAX},  // above, but below the half-way point
