@@ -19,6 +19,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -330,6 +331,29 @@ TEST_F(X87, RoundToSixDigitsOfRandomSingles) {
                   std::bit_cast<u64>(roundToSixDigitsOnX87(x)));
     }
     expectNoDifferences(4LL * kPairs);
+}
+
+// Every one of the 2^32 singles; run by the "exhaustive" ctest label. The
+// x87 control word is per thread, so each thread sets its own.
+TEST(X87Exhaustive, DISABLED_RoundToSixDigitsOfEverySingle) {
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::int64_t> differences(threads);
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back([t, threads, &differences] {
+            const std::uint16_t extended = 0x037F;
+            __asm__ volatile("fldcw %0" : : "m"(extended));
+            for (std::uint64_t bits = t; bits <= 0xFFFFFFFF; bits += threads) {
+                const float x = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+                if (std::bit_cast<u64>(tally::roundToSixDigits(x)) != std::bit_cast<u64>(roundToSixDigitsOnX87(x)))
+                    ++differences[t];
+            }
+        });
+    for (auto& w : workers) w.join();
+    std::int64_t total = 0;
+    for (const auto d : differences) total += d;
+    EXPECT_EQ(total, 0) << "of 2^32 singles";
+    std::printf("compared 4294967296 singles, %lld differences\n", static_cast<long long>(total));
 }
 
 std::int32_t floorToIntOnX87(double x) {
