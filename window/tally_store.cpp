@@ -162,11 +162,14 @@ StoreFault TallyStore::openFile() {
 
     // The file stays this process's until it closes (exclusive locking), so a
     // second copy of the program cannot write into the same evening. The
-    // write-ahead log keeps a transaction whole through a crash; with FULL
-    // synchronisation, through a power cut too.
+    // write-ahead log keeps every transaction whole through a crash or a
+    // power cut. With NORMAL synchronisation a commit is not synced to the
+    // disk on its own (only checkpoints are): a killed process loses no
+    // command, a power cut may take back the last few, never half of one,
+    // and a hand stays well within its time.
     if (!exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) ||
         !exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-        !exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
+        !exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
         !exec(QStringLiteral("BEGIN EXCLUSIVE")) || !exec(QStringLiteral("COMMIT"))) {
         return fail(lastError_);
     }
@@ -248,7 +251,7 @@ StoreFault TallyStore::findKept() {
     return StoreFault::None;
 }
 
-StoreFault TallyStore::loadKept(Evening& evening) {
+StoreFault TallyStore::continueKept(Evening& evening) {
     if (!open_ || evening_ < 0) return StoreFault::Failed;
     QSqlQuery query(db_);
     query.setForwardOnly(true);
@@ -270,23 +273,13 @@ StoreFault TallyStore::loadKept(Evening& evening) {
     if (!exec(query)) return fail(lastError_);
     evening.rows.clear();
     evening.rows.reserve(std::size_t(keptRows_));
+    rowIds_.clear();
+    rowIds_.reserve(std::size_t(keptRows_));
     while (query.next()) {
+        rowIds_.push_back(query.value(0).toLongLong());
         RowCells& cells = evening.rows.emplace_back();
         for (int c = 0; c < kColumnCount; ++c) cells[std::size_t(c)] = gbk(query.value(1 + c));
     }
-    if (query.lastError().isValid()) return fail(query.lastError());
-    return StoreFault::None;
-}
-
-StoreFault TallyStore::continueKept() {
-    if (!open_ || evening_ < 0) return StoreFault::Failed;
-    QSqlQuery query(db_);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT id FROM tally_row WHERE evening = ? ORDER BY id"));
-    query.addBindValue(evening_);
-    if (!exec(query)) return fail(lastError_);
-    rowIds_.clear();
-    while (query.next()) rowIds_.push_back(query.value(0).toLongLong());
     if (query.lastError().isValid()) return fail(query.lastError());
     return StoreFault::None;
 }

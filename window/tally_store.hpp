@@ -1,7 +1,7 @@
 // The tally kept on disk: one SQLite file in the user's data folder holds
 // every evening, the one being played and the finished ones. Each change the
 // window makes is one transaction, so a crash or a power cut leaves a file
-// that holds the state before that change or after it.
+// that holds the state before a change or after it, never part of one.
 //
 // The file: `evening` (one row per evening: its settings, player mode,
 // account line, selected row and the eleven status-bar texts, and when it
@@ -75,10 +75,8 @@ public:
     // of rows and how many of them are hands (not reset rows).
     int keptRows() const { return keptRows_; }
     int keptHands() const { return keptHands_; }
-    // Reads the last evening whole; false on a fault.
-    StoreFault loadKept(Evening& evening);
-    // Goes on writing into the last evening.
-    StoreFault continueKept();
+    // Reads the last evening whole and goes on writing into it.
+    StoreFault continueKept(Evening& evening);
     // Marks the last evening finished and keeps `now` as a new one.
     StoreFault startNew(const Evening& now);
 
