@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
+#include <utility>
 
 #include "counter_status_bar.hpp"
 #include "dialogs/message_box.hpp"
@@ -86,9 +87,8 @@ void EveningKeeper::start() {
                         QStringLiteral(u"温馨提示"));
         if (answer == MessageResult::Yes) {
             Evening evening;
-            fault = store_.loadKept(evening);
-            if (fault == StoreFault::None) fault = store_.continueKept();
-            if (fault == StoreFault::None) restore(evening);
+            fault = store_.continueKept(evening);
+            if (fault == StoreFault::None) restore(std::move(evening));
         } else {
             fault = store_.startNew(windowEvening());
         }
@@ -156,14 +156,11 @@ Evening EveningKeeper::windowEvening() const {
     return evening;
 }
 
-void EveningKeeper::restore(const Evening& evening) {
+void EveningKeeper::restore(Evening evening) {
     restoring_ = true;
     TallyList& list = *window_.tallyList();
     deleteAllRows(list);
-    for (const RowCells& cells : evening.rows) {
-        const int row = appendEmptyRow(list);
-        for (int c = 0; c < kColumnCount; ++c) writeCell(list, row, c, cells[std::size_t(c)]);
-    }
+    list.tallyModel().appendRows(std::move(evening.rows));
     window_.summaryLabel()->setText(evening.ledger.summary);
     for (int p = 0; p < kStatusPartCount; ++p) {
         writePart(*window_.counterStatusBar(), p, evening.ledger.parts[std::size_t(p)]);

@@ -38,7 +38,7 @@ private:
     Ledger windowLedger() const;
     Ledger commandLedger();
     Evening windowEvening() const;
-    void restore(const Evening& evening);
+    void restore(Evening evening);
     void keep(StoreFault result);
     void selectionChanged();
 
