@@ -62,7 +62,7 @@ QString EveningKeeper::faultMessage(StoreFault fault, const QString& detail) {
             why = QStringLiteral(u"读写记录文件时出错（%1）").arg(detail);
             break;
     }
-    return QStringLiteral(u"这一局的记录不会保存到磁盘上：%1。\n\n照样可以记账，但关闭程序后记录就没有了。")
+    return QStringLiteral(u"这次的记录不会保存到磁盘上：%1。\n\n照样可以记账，但关闭程序后记录就没有了。")
         .arg(why);
 }
 

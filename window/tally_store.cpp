@@ -83,7 +83,6 @@ TallyStore::~TallyStore() { closeFile(); }
 QString TallyStore::path() const { return QDir(folder_).filePath(fileName()); }
 
 void TallyStore::closeFile() {
-    open_ = false;
     insertRow_ = QSqlQuery();
     updateLedger_ = QSqlQuery();
     if (db_.isValid()) {
@@ -181,7 +180,6 @@ StoreFault TallyStore::openFile() {
         return failWith(StoreFault::Corrupt, check.value(0).toString());
     }
     if (const StoreFault fault = migrate(); fault != StoreFault::None) return fault;
-    open_ = true;
     return findKept();
 }
 
@@ -252,7 +250,7 @@ StoreFault TallyStore::findKept() {
 }
 
 StoreFault TallyStore::continueKept(Evening& evening) {
-    if (!open_ || evening_ < 0) return StoreFault::Failed;
+    if (!isOpen() || evening_ < 0) return StoreFault::Failed;
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(

@@ -65,7 +65,7 @@ public:
     // date and takes the file for this process alone. A damaged file is
     // renamed (movedAsideTo()) and kept. On a fault the store stays closed.
     StoreFault open();
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return db_.isOpen(); }
     QString path() const;
     QString movedAsideTo() const { return movedAside_; }
     // The driver's words for the last fault, for the message.
@@ -107,7 +107,6 @@ private:
     QString folder_;
     QString connection_;
     QSqlDatabase db_;
-    bool open_ = false;
     QString movedAside_;
     QString detail_;
     QSqlError lastError_;

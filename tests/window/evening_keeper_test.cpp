@@ -414,7 +414,7 @@ void EveningKeeperTest::faultLeavesTheTallyWorking() {
 
     QStringList texts;
     for (const Dialogs::Box& b : dialogs.boxes) texts << b.text;
-    const QStringList faults = texts.filter(QStringLiteral(u"这一局的记录不会保存到磁盘上"));
+    const QStringList faults = texts.filter(QStringLiteral(u"这次的记录不会保存到磁盘上"));
     QVERIFY2(faults.size() == 1, qPrintable(texts.join(u'\n')));
     QVERIFY2(faults.first().contains(why), qPrintable(faults.first()));
     QVERIFY(!run.keeper->store().isOpen());
