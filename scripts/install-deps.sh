@@ -13,6 +13,8 @@ packages=(
   dbus-x11 at-spi2-core python3-pyatspi
   librsvg2-bin desktop-file-utils appstream dpkg-dev
   libfmt-dev tzdata
+  # The tally kept on disk: Qt SQL's SQLite driver (Qt6Sql's CMake files come with qt6-base-dev).
+  libqt6sql6-sqlite
   # The engine's cross checks: aarch64 under qemu-user, Windows under Wine.
   g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine wine64
 )

@@ -73,6 +73,7 @@ void MainWindow::onSeatWon(int seat) {
 
     writePart(*counterStatusBar_, 1, settled->handsText);
     writePart(*counterStatusBar_, counterPart, settled->winnerCounterText);
+    emit rowAppended(row);
 }
 
 void MainWindow::onRecount() {
@@ -91,6 +92,7 @@ void MainWindow::onRecount() {
     scrollRowIntoView(list, row);
     focusTable(list);
     writePart(*counterStatusBar_, 1, "0");
+    emit rowAppended(row);
 }
 
 void MainWindow::onTableRightPress(int /*x*/, int /*y*/, int /*keyMask*/) {
@@ -102,15 +104,18 @@ void MainWindow::onTableRightPress(int /*x*/, int /*y*/, int /*keyMask*/) {
 void MainWindow::onDeleteCurrent() {
     TallyList& list = *tallyList_;
     int row = currentRow(list);
+    const int deleted = row;
     deleteRow(list, row);
     if (row == countRows(list)) row -= 1;
     setCurrentRow(list, row);
     scrollRowIntoView(list, row);
+    if (deleted >= 0) emit rowDeleted(deleted);
 }
 
 void MainWindow::onDeleteAll() {
     deleteAllRows(*tallyList_);
     resetCounters();
+    emit allRowsDeleted();
 }
 
 void MainWindow::onExit() { QCoreApplication::exit(0); }

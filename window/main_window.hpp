@@ -75,6 +75,13 @@ public:
     QMenu* functionMenu() const { return functionMenu_; }
     QTimer* clockTimer() const { return clockTimer_; }
 
+signals:
+    // The last step of a command that appended a row, deleted one or deleted
+    // them all, once the counters and the account line are written too.
+    void rowAppended(int row);
+    void rowDeleted(int row);
+    void allRowsDeleted();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

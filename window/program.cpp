@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
+#include "evening_keeper.hpp"
 #include "main_window.hpp"
 
 namespace suanpan {
@@ -60,6 +62,8 @@ int runMainWindow(const WindowBuilder& build) {
         return -1;
     }
     window->onWindowCreated();
+    // The evening is kept in the user's data folder from the first paint on.
+    EveningKeeper keeper(*window, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     window->centreOnScreen();
     window->show();
     window->activateWindow();

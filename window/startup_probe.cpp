@@ -1,11 +1,15 @@
 // The start-up benchmark's hook. With SUANPAN_EXIT_AFTER_FIRST_PAINT set in
 // the environment, the program prints the wall-clock time at which its first
 // window finished its first paint, as "first-paint-us MICROSECONDS" (since
-// the Unix epoch) on standard output, and ends with exit code 0. Without the
-// variable this file does nothing beyond one look at the environment.
+// the Unix epoch) on standard output, and ends with exit code 0. Set to
+// "restore", it answers 是 to the question whether to go on with the last
+// evening, and reports the first paint of the main window after the answer:
+// the window with the evening restored. Without the variable this file does
+// nothing beyond one look at the environment.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -15,12 +19,28 @@ namespace {
 
 class FirstPaintProbe final : public QObject {
 public:
-    using QObject::QObject;
+    FirstPaintProbe(QObject* parent, bool restore) : QObject(parent), waitForAnswer_(restore) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->isWindow()) {
+        if (!watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow()) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (waitForAnswer_) {
+            // The question box: its 是 button, once it is shown.
+            if (event->type() == QEvent::Show && window->isModal()) {
+                for (QPushButton* b : window->findChildren<QPushButton*>()) {
+                    if (b->text() != QStringLiteral(u"是")) continue;
+                    // The answer restores the evening before its box's loop
+                    // ends: the next paint shows it.
+                    QTimer::singleShot(0, b, [this, b] {
+                        b->click();
+                        waitForAnswer_ = false;
+                    });
+                }
+            }
+            return false;
+        }
+        if (!seen_ && event->type() == QEvent::Paint && !window->isModal()) {
             seen_ = true;
             // The window's children paint in the same pass, after it: the
             // paint is done once the event loop is back.
@@ -36,13 +56,15 @@ protected:
     }
 
 private:
+    bool waitForAnswer_;
     bool seen_ = false;
 };
 
 void installFirstPaintProbe() {
     if (qEnvironmentVariableIsEmpty("SUANPAN_EXIT_AFTER_FIRST_PAINT")) return;
     QCoreApplication* app = QCoreApplication::instance();
-    app->installEventFilter(new FirstPaintProbe(app));
+    const bool restore = qgetenv("SUANPAN_EXIT_AFTER_FIRST_PAINT") == "restore";
+    app->installEventFilter(new FirstPaintProbe(app, restore));
 }
 
 }  // namespace

@@ -108,6 +108,17 @@ int TallyModel::appendRow() {
     return row;
 }
 
+void TallyModel::appendRows(std::vector<RowCells> rows) {
+    if (rows.empty()) return;
+    const int first = rows_.size();
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    for (RowCells& cells : rows) {
+        rows_.append();
+        rows_.at(rows_.size() - 1) = std::move(cells);
+    }
+    endInsertRows();
+}
+
 void TallyModel::removeRow(int row) {
     if (row < 0 || row >= rows_.size()) return;
     beginRemoveRows({}, row, row);

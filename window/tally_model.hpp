@@ -52,6 +52,8 @@ public:
     // GBK cells and headings. Out-of-range indexes read as empty and make
     // writes do nothing.
     int appendRow();
+    // Appends the rows after the last one, in one insertion.
+    void appendRows(std::vector<RowCells> rows);
     void removeRow(int row);
     void removeAll();
     const std::string& cell(int row, int column) const;

@@ -3,8 +3,10 @@
 # and beside that window with one line of text in it: the time from starting
 # the process to the end of its window's first paint, each program started
 # RUNS times in turn (A B C A B C ...) on a virtual X server of the script's
-# own; then the program's resident memory after start-up and after 10,000
-# hands.
+# own. Then the program once more, offered a kept evening of 10,000 rows and
+# answering 是 at once: the time until the restored window has painted,
+# beside the program's start with an empty table. Then the program's
+# resident memory after start-up and after 10,000 hands.
 #   bench/startup/run.sh [RUNS]        (default 40; builds build/release first)
 set -euo pipefail
 # A desktop session has a message bus; without one Qt would start a bus of
@@ -16,7 +18,8 @@ build=${SUANPAN_BUILD_DIR:-build/release}
 source scripts/lib/xvfb.sh
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target suanpan bare_window text_window hands_memory >/dev/null
+cmake --build "$build" -j "$(nproc)" --target suanpan bare_window text_window hands_memory \
+  stored_evening >/dev/null
 
 export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
@@ -29,18 +32,30 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb "$work"
 export XDG_RUNTIME_DIR=$work
+# The program keeps its evening under XDG_DATA_HOME: an empty table for the
+# plain starts, and a folder with 10,000 kept rows for the restoring ones.
+export XDG_DATA_HOME=$work/empty
+restore_home=$work/restore
+"$build/bench/startup/stored_evening" "$restore_home/suanpan" 10000
 
 python3 - "$runs" "$build/window/suanpan" "$build/bench/startup/bare_window" \
-  "$build/bench/startup/text_window" <<'PY'
+  "$build/bench/startup/text_window" "$restore_home" <<'PY'
 import os, statistics, subprocess, sys, time
 
-runs, program, bare, text = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
-commands = (program, bare, text)
+runs, program, bare, text, restore_home = (int(sys.argv[1]), sys.argv[2], sys.argv[3],
+                                           sys.argv[4], sys.argv[5])
+restoring = "restoring"  # the program, answering 是 to 10,000 kept rows
+commands = (program, bare, text, restoring)
 env = dict(os.environ, SUANPAN_EXIT_AFTER_FIRST_PAINT="1")
+restore_env = dict(os.environ, SUANPAN_EXIT_AFTER_FIRST_PAINT="restore",
+                   XDG_DATA_HOME=restore_home)
 
 def first_paint_ms(command):
     start = time.time_ns() // 1000
-    p = subprocess.run([command], env=env, capture_output=True, text=True, timeout=30)
+    if command == restoring:
+        p = subprocess.run([program], env=restore_env, capture_output=True, text=True, timeout=30)
+    else:
+        p = subprocess.run([command], env=env, capture_output=True, text=True, timeout=30)
     words = p.stdout.split()
     if p.returncode != 0 or len(words) != 2 or words[0] != "first-paint-us":
         sys.exit(f"{command}: exit {p.returncode}, printed {p.stdout!r} {p.stderr!r}")
@@ -62,6 +77,7 @@ print(f"start to first paint, {runs} runs each, in turn:")
 row("suanpan", times[program])
 row("bare window", times[bare])
 row("one line", times[text])
+row("10,000 kept", times[restoring])
 
 def ratio(name, command, goal=""):
     pairs = [a / b for a, b in zip(times[command], times[bare])]
@@ -71,6 +87,10 @@ def ratio(name, command, goal=""):
 
 ratio("suanpan", program, " (goal: at most 1.25)")
 ratio("one line", text)
+pairs = [a / b for a, b in zip(times[restoring], times[program])]
+print(f"10,000 kept rows restored / suanpan with an empty table: ratio of medians "
+      f"{statistics.median(times[restoring]) / statistics.median(times[program]):.3f};"
+      f" median of pairwise ratios {statistics.median(pairs):.3f} (goal: at most 1.5)")
 PY
 
 # Resident memory of the running program once its window is up, and of the

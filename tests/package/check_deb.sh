@@ -42,10 +42,12 @@ while read -r f; do
   printf '%s\n' "${expected[@]}" | grep -qxF "$f" || fail "the package carries an unexpected $f"
 done <"$work/contents"
 
-# Depends: the Qt runtime the program is linked against, and the Song face.
+# Depends: the Qt runtime the program is linked against, the SQLite driver
+# that Qt SQL loads, and the Song face.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libc6 fonts-arphic-uming; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libstdc++6 libc6 \
+         fonts-arphic-uming; do
   [[ ", $depends," == *", $p "* || ", $depends," == *", $p,"* ]] || fail "Depends lacks $p"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = suanpan ] || fail "the package is not named suanpan"
@@ -88,7 +90,7 @@ fi
 
 # The packaged program starts and paints its window (Qt's offscreen platform).
 if out=$(cd "$work" && QT_QPA_PLATFORM=offscreen SUANPAN_EXIT_AFTER_FIRST_PAINT=1 \
-           XDG_RUNTIME_DIR="$work" timeout 30 "$root/usr/bin/suanpan" 2>"$work/run.log"); then
+           XDG_RUNTIME_DIR="$work" XDG_DATA_HOME="$work/data" timeout 30 "$root/usr/bin/suanpan" 2>"$work/run.log"); then
   [[ "$out" =~ ^first-paint-us\ [0-9]+$ ]] || fail "the packaged program printed '$out'"
 else
   cat "$work/run.log"; fail "the packaged program did not start and paint"

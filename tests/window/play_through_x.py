@@ -266,7 +266,9 @@ class Program:
     def __init__(self, path, work, name):
         self.log_path = os.path.join(work, name + ".log")
         self.log = open(self.log_path, "wb")
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL="C.UTF-8")
+        # Each run keeps its evening apart: none is offered the last one's.
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL="C.UTF-8",
+                   XDG_DATA_HOME=os.path.join(work, name + "-data"))
         for k in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR"):
             env.pop(k, None)
         self.process = subprocess.Popen([path], env=env, stdout=self.log, stderr=subprocess.STDOUT)
