@@ -57,6 +57,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
     int verticalOffset() const override;
+    void scrollContentsBy(int dx, int dy) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     QSize viewportSizeHint() const override;
 
@@ -64,6 +65,8 @@ private:
     void setUp();
 
     int rowsLength() const;
+    // How many rows the view shows whole, at least one.
+    int wholeRowsShown() const;
 
     TallyModel model_;
     bool layingOut_ = false;
