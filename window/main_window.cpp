@@ -63,6 +63,16 @@ W* makeControl(QWidget* parent, const char* name, QRect place) {
     return w;
 }
 
+// A radio button that takes a click anywhere in its place, not only on its
+// mark and text.
+class PlayerModeRadio final : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 // The program's icon: every size in its .ico. Read with the format named,
 // the file's type is not looked up in the MIME database nor guessed by
 // trying each image reader.
@@ -159,7 +169,7 @@ void MainWindow::buildControls() {
     settingsGroup_->setAlignment(Qt::AlignLeft);
 
     const auto radio = [this](const char* name, QRect place, const char16_t* text) {
-        auto* r = makeControl<QRadioButton>(settingsGroup_, name, place);
+        auto* r = makeControl<PlayerModeRadio>(settingsGroup_, name, place);
         r->setFont(songFont(16));
         r->setText(QString::fromUtf16(text));
         r->setAutoExclusive(true);

@@ -66,6 +66,8 @@ private slots:
     void playerModes();
     void modeChangeKeepsTheTally();
     void modeByMouseAndSpace();
+    void radioTakesClicksInItsWholePlace_data();
+    void radioTakesClicksInItsWholePlace();
 
     void tabOrder_data();
     void tabOrder();
@@ -417,6 +419,30 @@ void MainWindowTest::modeByMouseAndSpace() {
     // setting the selection from code runs no handler.
     window_->fourPlayersRadio()->setChecked(true);
     QVERIFY(!window_->seatWonButton(3)->isEnabled());
+}
+
+void MainWindowTest::radioTakesClicksInItsWholePlace_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("seatC");  // enabled after the click
+    // Right of the text and in the corners of each 80 x 16 place.
+    QTest::newRow("two, right end") << "two" << QPoint(79, 8) << false;
+    QTest::newRow("two, bottom right") << "two" << QPoint(79, 15) << false;
+    QTest::newRow("three, top right") << "three" << QPoint(78, 0) << true;
+    QTest::newRow("three, top left") << "three" << QPoint(0, 0) << true;
+}
+
+void MainWindowTest::radioTakesClicksInItsWholePlace() {
+    QFETCH(QString, mode);
+    QFETCH(QPoint, at);
+    QFETCH(bool, seatC);
+    auto* radio = window_->findChild<QRadioButton*>(mode + "PlayersRadio");
+    QCOMPARE(radio->size(), QSize(80, 16));
+    QTest::mouseClick(radio, Qt::LeftButton, {}, at);
+    QVERIFY(radio->isChecked());
+    QVERIFY(!window_->fourPlayersRadio()->isChecked());
+    QCOMPARE(window_->seatWonButton(3)->isEnabled(), seatC);
+    QVERIFY(!window_->seatWonButton(4)->isEnabled());
 }
 
 void MainWindowTest::tabOrder_data() {
