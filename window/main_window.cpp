@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -24,6 +25,7 @@
 #include <limits>
 
 #include "counter_status_bar.hpp"
+#include "cut_text_tip.hpp"
 #include "dialogs/fonts.hpp"
 #include "gbk.hpp"
 #include "table_ops.hpp"
@@ -71,6 +73,30 @@ public:
 
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// The account line. A text longer than its fixed width is cut at its right
+// edge; the pointer over it shows the text whole.
+class SummaryLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::ToolTip) return QLabel::event(event);
+        showCutTextTip(*this, *static_cast<QHelpEvent*>(event), text(), textRoom(), rect());
+        return true;
+    }
+
+private:
+    // The width the text is drawn in: inside the frame and the margins, and
+    // right of the indent, which a framed label without one of its own
+    // makes half an "x" wide.
+    int textRoom() const {
+        int shift = indent();
+        if (shift < 0) shift = frameWidth() > 0 ? fontMetrics().horizontalAdvance(u'x') / 2 : 0;
+        return contentsRect().width() - 2 * margin() - shift;
+    }
 };
 
 // The program's icon: every size in its .ico. Read with the format named,
@@ -230,7 +256,7 @@ void MainWindow::buildControls() {
     connect(clockTimer_, &QTimer::timeout, this, &MainWindow::onClockTick);
     clockTimer_->start();
 
-    summaryLabel_ = makeControl<QLabel>(client, "summaryLabel", {344, 105, 410, 32});
+    summaryLabel_ = makeControl<SummaryLabel>(client, "summaryLabel", {344, 105, 410, 32});
     summaryLabel_->setTextFormat(Qt::PlainText);
     summaryLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     summaryLabel_->setWordWrap(false);

@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <algorithm>
 
+#include "cut_text_tip.hpp"
 #include "gbk.hpp"
 
 namespace suanpan {
@@ -394,6 +396,18 @@ void TallyList::changeEvent(QEvent* event) {
         scheduleDelayedItemsLayout();
     }
     QTableView::changeEvent(event);
+}
+
+bool TallyList::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+    // A cell whose text is cut shows it whole; the item's text is drawn
+    // inside a margin at either side of the cell.
+    const auto& help = *static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help.pos());
+    const QRect cell = visualRect(index);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    showCutTextTip(*viewport(), help, index.data().toString(), cell.width() - 2 * margin, cell);
+    return true;
 }
 
 void TallyList::mousePressEvent(QMouseEvent* event) {

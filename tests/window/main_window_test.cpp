@@ -18,6 +18,7 @@
 #include <QSizeGrip>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <memory>
 
@@ -97,6 +98,8 @@ private slots:
     void rightPressOverRowsOnly();
     void accessibleNames();
     void accessibleTable();
+    void cutTextsShowWholeOnHover_data();
+    void cutTextsShowWholeOnHover();
 
 private:
     QWidget* control(const QString& name) const;
@@ -843,6 +846,53 @@ void MainWindowTest::accessibleTable() {
     QCOMPARE(table->cellAt(1, 5)->text(QAccessible::Name), QString::fromUtf16(u"重新计数！"));
     QCOMPARE(table->cellAt(2, 0)->text(QAccessible::Name), QStringLiteral("3"));
     QCOMPARE(table->selectedRows(), QList<int>{1});
+}
+
+void MainWindowTest::cutTextsShowWholeOnHover_data() {
+    QTest::addColumn<int>("column");  // -1: the summary label
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tip");
+    const QString longSummary = QString::fromUtf16(u"丙方胡13胡,每人出:0.1元,共收:0.30000000447元");
+    const QString shortSummary = QString::fromUtf16(u"甲方胡06胡,每人出:0.5元,共收:1.5元");
+    QTest::newRow("summary cut") << -1 << longSummary << true;
+    QTest::newRow("summary that fits") << -1 << shortSummary << false;
+    QTest::newRow("balance cut") << 2 << "3.22123e+009" << true;
+    QTest::newRow("balance that fits") << 2 << "-0.5" << false;
+    QTest::newRow("remark cut") << 5 << longSummary << true;
+    QTest::newRow("remark that fits") << 5 << shortSummary << false;
+}
+
+// A text that its fixed width cuts shows whole in a tooltip over it, and
+// is always whole to a screen reader; one that fits shows no tooltip.
+void MainWindowTest::cutTextsShowWholeOnHover() {
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(bool, tip);
+    TallyList& list = *window_->tallyList();
+    QWidget* hovered = nullptr;
+    QPoint at;
+    QAccessibleInterface* reader = nullptr;
+    if (column < 0) {
+        window_->summaryLabel()->setText(text);
+        hovered = window_->summaryLabel();
+        at = hovered->rect().center();
+        reader = QAccessible::queryAccessibleInterface(hovered);
+    } else {
+        const int row = appendEmptyRow(list);
+        writeCell(list, row, column, toGbk(text));
+        hovered = list.viewport();
+        at = list.visualRect(list.model()->index(row, column)).center();
+        reader = QAccessible::queryAccessibleInterface(&list)->tableInterface()->cellAt(row, column);
+    }
+    QCOMPARE(reader->text(QAccessible::Name), text);
+
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QHelpEvent help(QEvent::ToolTip, at, hovered->mapToGlobal(at));
+    QCoreApplication::sendEvent(hovered, &help);
+    QCoreApplication::processEvents();
+    QCOMPARE(QToolTip::isVisible(), tip);
+    if (tip) QCOMPARE(QToolTip::text(), text);
 }
 
 QTEST_MAIN(MainWindowTest)
