@@ -1,7 +1,9 @@
 #include "program.hpp"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,16 @@ std::unique_ptr<MainWindow> buildMainWindow() {
 
 }  // namespace
 
+void installChineseQtTexts() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
+
 const char* startupFailureText() {
     return "运行时出错!\n\n错误信息：载入启动窗口失败\n";
 }
@@ -72,6 +84,7 @@ int runProgram(int argc, char** argv) {
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
     setFloatingPointMode();
+    installChineseQtTexts();
     return runMainWindow(buildMainWindow);
 }
 
