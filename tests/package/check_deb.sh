@@ -42,10 +42,11 @@ while read -r f; do
   printf '%s\n' "${expected[@]}" | grep -qxF "$f" || fail "the package carries an unexpected $f"
 done <"$work/contents"
 
-# Depends: the Qt runtime the program is linked against, and the Song face.
+# Depends: the Qt runtime the program is linked against, the Song face and
+# Qt's translations.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libc6 fonts-arphic-uming; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libc6 fonts-arphic-uming qt6-translations-l10n; do
   [[ ", $depends," == *", $p "* || ", $depends," == *", $p,"* ]] || fail "Depends lacks $p"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = suanpan ] || fail "the package is not named suanpan"
