@@ -17,6 +17,7 @@
 
 #include "dialog_units.hpp"
 #include "fonts.hpp"
+#include "modal_keyboard.hpp"
 
 namespace suanpan {
 
@@ -156,6 +157,7 @@ class MessageDialog final : public QDialog {
         layout->addWidget(panel);
         layout->addLayout(band);
         layout->setSizeConstraint(QLayout::SetFixedSize);
+        keepKeyboardWhileModal(*this);
     }
 
     MessageResult result() const { return result_; }

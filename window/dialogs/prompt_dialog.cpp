@@ -11,6 +11,7 @@
 
 #include "dialog_units.hpp"
 #include "fonts.hpp"
+#include "modal_keyboard.hpp"
 
 namespace suanpan {
 
@@ -121,6 +122,7 @@ class PromptDialog final : public QDialog {
         setTabOrder(edit_, ok);
         setTabOrder(ok, cancel);
         centreInWorkArea(*this, screen_);
+        keepKeyboardWhileModal(*this);
     }
 
     QString text() const { return edit_->text(); }
