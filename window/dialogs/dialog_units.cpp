@@ -1,5 +1,6 @@
 #include "dialog_units.hpp"
 
+#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -40,6 +41,47 @@ QSize toPixels(DialogBaseUnits units, QSize size) {
 QRect toPixels(DialogBaseUnits units, QRect rect) {
     return {QPoint(mulDiv(rect.x(), units.horizontal, 4), mulDiv(rect.y(), units.vertical, 8)),
             toPixels(units, rect.size())};
+}
+
+namespace {
+
+// Watches its dialog until the dialog's frame has a size of its own, then
+// centres it by that frame and goes.
+class FrameWatcher final : public QObject {
+public:
+    FrameWatcher(QWidget& dialog, const QScreen* screen)
+        : QObject(&dialog), dialog_(dialog), screen_(screen) {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowActivate:
+                if (dialog_.isVisible() && dialog_.frameGeometry().size() != dialog_.size()) {
+                    dialog_.removeEventFilter(this);
+                    centreInWorkArea(dialog_, screen_);
+                    deleteLater();
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    QWidget& dialog_;
+    const QScreen* screen_;
+};
+
+}  // namespace
+
+void centreAgainWhenFramed(QWidget& dialog, const QScreen* screen) {
+    new FrameWatcher(dialog, screen);
 }
 
 void centreInWorkArea(QWidget& dialog, const QScreen* screen) {

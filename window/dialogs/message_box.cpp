@@ -157,6 +157,7 @@ class MessageDialog final : public QDialog {
         layout->addWidget(panel);
         layout->addLayout(band);
         layout->setSizeConstraint(QLayout::SetFixedSize);
+        centreAgainWhenFramed(*this, screen_);
         keepKeyboardWhileModal(*this);
     }
 

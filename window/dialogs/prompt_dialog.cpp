@@ -122,6 +122,7 @@ class PromptDialog final : public QDialog {
         setTabOrder(edit_, ok);
         setTabOrder(ok, cancel);
         centreInWorkArea(*this, screen_);
+        centreAgainWhenFramed(*this, screen_);
         keepKeyboardWhileModal(*this);
     }
 
@@ -131,7 +132,7 @@ class PromptDialog final : public QDialog {
     void showEvent(QShowEvent* event) override {
         QDialog::showEvent(event);
         if (event->spontaneous()) return;
-        // Now that the frame is known, centre the whole window.
+        // By the frame, where it is known already (see centreAgainWhenFramed).
         centreInWorkArea(*this, screen_);
         edit_->selectAll();  // the cursor ends at the end, scrolled into view
         edit_->setFocus(Qt::OtherFocusReason);
