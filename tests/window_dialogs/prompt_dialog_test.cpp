@@ -79,6 +79,7 @@ class PromptDialogTest : public QObject {
     void layoutFollowsDialogUnits();
     void centredOnOwnersWorkArea();
     void keyboardStaysWithThePrompt();
+    void minimisedPromptComesBack();
     void timersTickWhileOpen();
 };
 
@@ -425,6 +426,22 @@ void PromptDialogTest::keyboardStaysWithThePrompt() {
     QVERIFY(!dialogLeftOpen());
     QVERIFY(result.confirmed);
     QCOMPARE(result.value, 7);
+}
+
+// A window manager that minimises the prompt (openbox offers to, without a
+// minimise box) does not leave it minimised: it comes back, active.
+void PromptDialogTest::minimisedPromptComesBack() {
+    bool cameBack = false;
+    const auto result = runPrompt("6", [&](QWidget* d) {
+        d->windowHandle()->setWindowState(Qt::WindowMinimized);
+        cameBack = QTest::qWaitFor([d] {
+            return !d->isMinimized() && QGuiApplication::focusWindow() == d->windowHandle();
+        });
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    });
+    QVERIFY(cameBack);
+    QVERIFY(!dialogLeftOpen());
+    QVERIFY(result.confirmed);
 }
 
 void PromptDialogTest::centredOnOwnersWorkArea() {

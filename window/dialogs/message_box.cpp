@@ -17,7 +17,7 @@
 
 #include "dialog_units.hpp"
 #include "fonts.hpp"
-#include "modal_keyboard.hpp"
+#include "modal_reach.hpp"
 
 namespace suanpan {
 
@@ -159,6 +159,7 @@ class MessageDialog final : public QDialog {
         layout->setSizeConstraint(QLayout::SetFixedSize);
         centreAgainWhenFramed(*this, screen_);
         keepKeyboardWhileModal(*this);
+        keepShownWhileModal(*this);
     }
 
     MessageResult result() const { return result_; }

@@ -11,7 +11,7 @@
 
 #include "dialog_units.hpp"
 #include "fonts.hpp"
-#include "modal_keyboard.hpp"
+#include "modal_reach.hpp"
 
 namespace suanpan {
 
@@ -124,6 +124,7 @@ class PromptDialog final : public QDialog {
         centreInWorkArea(*this, screen_);
         centreAgainWhenFramed(*this, screen_);
         keepKeyboardWhileModal(*this);
+        keepShownWhileModal(*this);
     }
 
     QString text() const { return edit_->text(); }

@@ -1,6 +1,7 @@
-#include "modal_keyboard.hpp"
+#include "modal_reach.hpp"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -19,7 +20,37 @@ bool opensOver(const QWindow* window, const QWindow* dialog) {
     return false;
 }
 
+// Brings its dialog back whenever the window manager minimises it.
+class Unminimiser final : public QObject {
+public:
+    explicit Unminimiser(QWidget& dialog) : QObject(&dialog), dialog_(dialog) {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange && dialog_.isVisible() &&
+            dialog_.isMinimized()) {
+            // After the window manager is done minimising.
+            QMetaObject::invokeMethod(this, &Unminimiser::bringBack, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void bringBack() {
+        if (!dialog_.isVisible() || !dialog_.isMinimized()) return;
+        dialog_.setWindowState(dialog_.windowState() & ~Qt::WindowMinimized);
+        dialog_.raise();
+        dialog_.activateWindow();
+    }
+
+    QWidget& dialog_;
+};
+
 }  // namespace
+
+void keepShownWhileModal(QWidget& dialog) { new Unminimiser(dialog); }
 
 void keepKeyboardWhileModal(QWidget& dialog) {
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &dialog,
