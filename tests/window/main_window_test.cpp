@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -13,10 +14,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSizeGrip>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 
@@ -98,6 +101,8 @@ private slots:
     void rightPressOverRowsOnly();
     void accessibleNames();
     void accessibleTable();
+    void oneFacePerLine_data();
+    void oneFacePerLine();
     void cutTextsShowWholeOnHover_data();
     void cutTextsShowWholeOnHover();
 
@@ -846,6 +851,26 @@ void MainWindowTest::accessibleTable() {
     QCOMPARE(table->cellAt(1, 5)->text(QAccessible::Name), QString::fromUtf16(u"重新计数！"));
     QCOMPARE(table->cellAt(2, 0)->text(QAccessible::Name), QStringLiteral("3"));
     QCOMPARE(table->selectedRows(), QList<int>{1});
+}
+
+void MainWindowTest::oneFacePerLine_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("summary label") << "summaryLabel";
+    QTest::newRow("table") << "tallyList";
+}
+
+// A line of Chinese text with figures in it is drawn in one face: the
+// digits inside the Chinese ("06") in the same as those after a colon.
+void MainWindowTest::oneFacePerLine() {
+    QFETCH(QString, name);
+    const QFont font = control(name)->font();
+    QTextLayout layout(QString::fromUtf16(u"甲方胡06胡,每人出:0.1元,共收:0.30000000447元"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun& run : layout.glyphRuns()) faces << run.rawFont().familyName();
+    QCOMPARE(faces, QStringList{QFontInfo(font).family()});
 }
 
 void MainWindowTest::cutTextsShowWholeOnHover_data() {
