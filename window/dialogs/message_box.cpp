@@ -158,8 +158,7 @@ class MessageDialog final : public QDialog {
         layout->addLayout(band);
         layout->setSizeConstraint(QLayout::SetFixedSize);
         centreAgainWhenFramed(*this, screen_);
-        keepKeyboardWhileModal(*this);
-        keepShownWhileModal(*this);
+        keepWithinReach(*this);
     }
 
     MessageResult result() const { return result_; }

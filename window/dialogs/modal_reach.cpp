@@ -50,9 +50,8 @@ private:
 
 }  // namespace
 
-void keepShownWhileModal(QWidget& dialog) { new Unminimiser(dialog); }
-
-void keepKeyboardWhileModal(QWidget& dialog) {
+void keepWithinReach(QWidget& dialog) {
+    new Unminimiser(dialog);
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &dialog,
                      [&dialog](QWindow* focus) {
                          if (focus == nullptr || !dialog.isVisible() ||

@@ -123,8 +123,7 @@ class PromptDialog final : public QDialog {
         setTabOrder(ok, cancel);
         centreInWorkArea(*this, screen_);
         centreAgainWhenFramed(*this, screen_);
-        keepKeyboardWhileModal(*this);
-        keepShownWhileModal(*this);
+        keepWithinReach(*this);
     }
 
     QString text() const { return edit_->text(); }
