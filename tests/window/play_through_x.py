@@ -489,7 +489,9 @@ class Expected:
         self.parts[counter] = str(int(self.parts[counter]) + 1)
 
 
-CLOCK = re.compile(r"^(\d{4})年(\d{1,2})月(\d{1,2})日(\d{1,2})时(\d{1,2})分(\d{1,2})秒$")
+# The clock text leaves out the seconds at a whole minute, and so on up.
+CLOCK = re.compile(r"^(\d{4})年(\d{1,2})月(\d{1,2})日"
+                   r"(?:(\d{1,2})时(?:(\d{1,2})分(?:(\d{1,2})秒)?)?)?$")
 
 
 def differences(got, want):
@@ -667,6 +669,18 @@ class Play:
         return wait_for("the dialog's X window",
                         lambda: [w for w in self.program.x_windows() if w != main])[0]
 
+    def click_blocked(self, place):
+        """Clicks a window that the open dialog blocks, and waits until the
+        program has taken the click (it answers on the accessibility bus
+        after it) and the X keyboard focus is with the dialog: a click can
+        move the focus to the clicked window for a moment, and keys typed
+        then would be lost even with the dialog taking the focus back."""
+        dialog = self.dialog_x_window()
+        self.click_centre(place)
+        self.program.dialogs()
+        wait_for("the keyboard focus on the dialog",
+                 lambda: int(run("xdotool", "getwindowfocus").strip()) == int(dialog))
+
     def check_no_min_max(self, window, what):
         """No minimise and no maximise box: the Motif hints, which window
         managers read, offer neither function nor button, and a window
@@ -755,7 +769,7 @@ class Play:
         if click_blocked:
             # A click on the window that the prompt blocks leaves the
             # keyboard with the prompt: what is typed next goes into it.
-            self.click_centre(PLACES[("push button", SEAT_BUTTONS[seat % 4])])
+            self.click_blocked(PLACES[("push button", SEAT_BUTTONS[seat % 4])])
         if typed is not None:
             self.type(keys_typed or typed)
             self.expect_dialog("typed %r shows as %r" % (keys_typed or typed, typed),
@@ -880,7 +894,7 @@ class Play:
         m = CLOCK.match(title)
         if not m:
             raise Failure("title is not the clock text: %r" % title)
-        shown = datetime.datetime(*map(int, m.groups()))
+        shown = datetime.datetime(*(int(part or 0) for part in m.groups()))
         if abs((shown - datetime.datetime.now()).total_seconds()) > 120:
             raise Failure("title %r is not the local time" % title)
         wait_for("the clock in the title to tick", lambda: self.program.read()["title"] != title)
@@ -955,7 +969,7 @@ class Play:
         # button goes nowhere, and the keyboard stays with the box. The X
         # server delivers the click before the Return below, so a prompt
         # that it opened would still be open after.
-        self.click_centre(PLACES[("push button", "乙方胡牌")])
+        self.click_blocked(PLACES[("push button", "乙方胡牌")])
         self.shot("1-box-after-click")
         self.keys("Return")
         self.no_dialog()
