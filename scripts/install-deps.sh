@@ -9,7 +9,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-dev
   fonts-arphic-uming fonts-noto-cjk
-  xvfb xauth xdotool x11-utils imagemagick
+  qt6-translations-l10n
+  xvfb xauth xdotool x11-utils imagemagick openbox
   dbus-x11 at-spi2-core python3-pyatspi
   librsvg2-bin desktop-file-utils appstream dpkg-dev
   libfmt-dev tzdata

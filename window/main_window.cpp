@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -24,6 +25,7 @@
 #include <limits>
 
 #include "counter_status_bar.hpp"
+#include "cut_text_tip.hpp"
 #include "dialogs/fonts.hpp"
 #include "gbk.hpp"
 #include "table_ops.hpp"
@@ -62,6 +64,40 @@ W* makeControl(QWidget* parent, const char* name, QRect place) {
     w->setGeometry(place);
     return w;
 }
+
+// A radio button that takes a click anywhere in its place, not only on its
+// mark and text.
+class PlayerModeRadio final : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// The account line. A text longer than its fixed width is cut at its right
+// edge; the pointer over it shows the text whole.
+class SummaryLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::ToolTip) return QLabel::event(event);
+        showCutTextTip(*this, *static_cast<QHelpEvent*>(event), text(), textRoom(), rect());
+        return true;
+    }
+
+private:
+    // The width the text is drawn in: inside the frame and the margins, and
+    // right of the indent, which a framed label without one of its own
+    // makes half an "x" wide.
+    int textRoom() const {
+        int shift = indent();
+        if (shift < 0) shift = frameWidth() > 0 ? fontMetrics().horizontalAdvance(u'x') / 2 : 0;
+        return contentsRect().width() - 2 * margin() - shift;
+    }
+};
 
 // The program's icon: every size in its .ico. Read with the format named,
 // the file's type is not looked up in the MIME database nor guessed by
@@ -159,7 +195,7 @@ void MainWindow::buildControls() {
     settingsGroup_->setAlignment(Qt::AlignLeft);
 
     const auto radio = [this](const char* name, QRect place, const char16_t* text) {
-        auto* r = makeControl<QRadioButton>(settingsGroup_, name, place);
+        auto* r = makeControl<PlayerModeRadio>(settingsGroup_, name, place);
         r->setFont(songFont(16));
         r->setText(QString::fromUtf16(text));
         r->setAutoExclusive(true);
@@ -220,7 +256,7 @@ void MainWindow::buildControls() {
     connect(clockTimer_, &QTimer::timeout, this, &MainWindow::onClockTick);
     clockTimer_->start();
 
-    summaryLabel_ = makeControl<QLabel>(client, "summaryLabel", {344, 105, 410, 32});
+    summaryLabel_ = makeControl<SummaryLabel>(client, "summaryLabel", {344, 105, 410, 32});
     summaryLabel_->setTextFormat(Qt::PlainText);
     summaryLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     summaryLabel_->setWordWrap(false);

@@ -1,8 +1,10 @@
 #include "program.hpp"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,16 @@ std::unique_ptr<MainWindow> buildMainWindow() {
 
 }  // namespace
 
+void installChineseQtTexts() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
+
 const char* startupFailureText() {
     return "运行时出错!\n\n错误信息：载入启动窗口失败\n";
 }
@@ -76,6 +88,7 @@ int runProgram(int argc, char** argv) {
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
     setFloatingPointMode();
+    installChineseQtTexts();
     return runMainWindow(buildMainWindow);
 }
 

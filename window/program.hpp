@@ -19,6 +19,11 @@ int runProgram(int argc, char** argv);
 using WindowBuilder = std::function<std::unique_ptr<MainWindow>()>;
 int runMainWindow(const WindowBuilder& build);
 
+// Qt's own texts (the edit boxes' and scroll bars' context menus, among
+// others) in Simplified Chinese, whatever the user's locale, from the
+// translations installed with Qt. Without them those texts stay English.
+void installChineseQtTexts();
+
 // The text reported when the window cannot be opened.
 const char* startupFailureText();
 

@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <algorithm>
 
+#include "cut_text_tip.hpp"
 #include "gbk.hpp"
 
 namespace suanpan {
@@ -64,6 +66,9 @@ void TallyList::setUp() {
     if (auto* corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
         corner->hide();
     setTabKeyNavigation(false);
+    // Qt's scrolling by items goes by the row header's sections, which this
+    // view does not keep: it moves its rows by pixels, while its vertical
+    // scroll bar counts whole rows (verticalOffset).
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -121,7 +126,17 @@ int TallyList::rowAt(int y) const {
     return position / rowHeight();
 }
 
-int TallyList::verticalOffset() const { return verticalScrollBar()->value(); }
+// The vertical scroll bar counts rows, so that the top row in view always
+// starts right under the headings.
+int TallyList::verticalOffset() const { return verticalScrollBar()->value() * rowHeight(); }
+
+int TallyList::wholeRowsShown() const { return std::max(1, viewport()->height() / rowHeight()); }
+
+void TallyList::scrollContentsBy(int dx, int dy) {
+    // The view moves its contents by pixels.
+    QTableView::scrollContentsBy(dx, dy * rowHeight());
+    verticalHeader()->setOffset(verticalOffset());
+}
 
 QRect TallyList::visualRect(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != &model_ || index.parent().isValid()) return {};
@@ -144,31 +159,32 @@ void TallyList::scrollTo(const QModelIndex& index, ScrollHint hint) {
     // layout.
     executeDelayedItemsLayout();
 
-    // Rows: the offset of the row's top, by the hint.
-    const int height = rowHeight();
-    const int top = index.row() * height;
-    const int viewHeight = viewport()->height();
+    // Rows, which the scroll bar counts whole: by the hint, the row goes to
+    // the top, the bottom or the middle of the rows wholly in view, or
+    // (EnsureVisible) just inside them if it is not already.
+    const int row = index.row();
+    const int shown = wholeRowsShown();
     QScrollBar* rows = verticalScrollBar();
-    int offset = rows->value();
+    int top = rows->value();
     switch (hint) {
         case EnsureVisible:
-            if (top < offset) {
-                offset = top;
-            } else if (top + height > offset + viewHeight) {
-                offset = top + height - viewHeight;
+            if (row < top) {
+                top = row;
+            } else if (row >= top + shown) {
+                top = row - shown + 1;
             }
             break;
         case PositionAtTop:
-            offset = top;
+            top = row;
             break;
         case PositionAtBottom:
-            offset = top + height - viewHeight;
+            top = row - shown + 1;
             break;
         case PositionAtCenter:
-            offset = top - (viewHeight - height) / 2;
+            top = row - (shown - 1) / 2;
             break;
     }
-    rows->setValue(offset);
+    rows->setValue(top);
 
     // Columns: enough to show the cell's column.
     QHeaderView* columns = horizontalHeader();
@@ -284,12 +300,15 @@ void TallyList::updateGeometries() {
         across->setSingleStep(std::max(2, size.width() / (kColumnCount + 1)));
         columns->setOffset(across->value());
 
+        // Down by whole rows: scrolled to the end, the last row is wholly in
+        // view, with less than a row's room left empty below it.
+        const int shown = std::max(1, size.height() / rowHeight());
         QScrollBar* down = verticalScrollBar();
-        down->setPageStep(size.height());
-        down->setRange(0, std::max(0, height - size.height()));
-        down->setSingleStep(std::max(2, rowHeight()));
+        down->setPageStep(shown);
+        down->setRange(0, std::max(0, model_.rowCount() - shown));
+        down->setSingleStep(1);
         // QTableView's own idea of the offset, for what it still does itself.
-        verticalHeader()->setOffset(down->value());
+        verticalHeader()->setOffset(verticalOffset());
         if (!layOutAgain_) break;
     }
     layingOut_ = false;
@@ -377,6 +396,18 @@ void TallyList::changeEvent(QEvent* event) {
         scheduleDelayedItemsLayout();
     }
     QTableView::changeEvent(event);
+}
+
+bool TallyList::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+    // A cell whose text is cut shows it whole; the item's text is drawn
+    // inside a margin at either side of the cell.
+    const auto& help = *static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help.pos());
+    const QRect cell = visualRect(index);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    showCutTextTip(*viewport(), help, index.data().toString(), cell.width() - 2 * margin, cell);
+    return true;
 }
 
 void TallyList::mousePressEvent(QMouseEvent* event) {

@@ -54,9 +54,11 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
     int verticalOffset() const override;
+    void scrollContentsBy(int dx, int dy) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     QSize viewportSizeHint() const override;
 
@@ -64,6 +66,8 @@ private:
     void setUp();
 
     int rowsLength() const;
+    // How many rows the view shows whole, at least one.
+    int wholeRowsShown() const;
 
     TallyModel model_;
     bool layingOut_ = false;

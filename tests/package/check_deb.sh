@@ -43,11 +43,11 @@ while read -r f; do
 done <"$work/contents"
 
 # Depends: the Qt runtime the program is linked against, the SQLite driver
-# that Qt SQL loads, and the Song face.
+# that Qt SQL loads, the Song face and Qt's translations.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libstdc++6 libc6 \
-         fonts-arphic-uming; do
+         fonts-arphic-uming qt6-translations-l10n; do
   [[ ", $depends," == *", $p "* || ", $depends," == *", $p,"* ]] || fail "Depends lacks $p"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = suanpan ] || fail "the package is not named suanpan"

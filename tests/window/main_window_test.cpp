@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -13,11 +14,14 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSizeGrip>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
+#include <QToolTip>
 
 #include <memory>
 
@@ -66,6 +70,8 @@ private slots:
     void playerModes();
     void modeChangeKeepsTheTally();
     void modeByMouseAndSpace();
+    void radioTakesClicksInItsWholePlace_data();
+    void radioTakesClicksInItsWholePlace();
 
     void tabOrder_data();
     void tabOrder();
@@ -95,6 +101,10 @@ private slots:
     void rightPressOverRowsOnly();
     void accessibleNames();
     void accessibleTable();
+    void oneFacePerLine_data();
+    void oneFacePerLine();
+    void cutTextsShowWholeOnHover_data();
+    void cutTextsShowWholeOnHover();
 
 private:
     QWidget* control(const QString& name) const;
@@ -417,6 +427,30 @@ void MainWindowTest::modeByMouseAndSpace() {
     // setting the selection from code runs no handler.
     window_->fourPlayersRadio()->setChecked(true);
     QVERIFY(!window_->seatWonButton(3)->isEnabled());
+}
+
+void MainWindowTest::radioTakesClicksInItsWholePlace_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("seatC");  // enabled after the click
+    // Right of the text and in the corners of each 80 x 16 place.
+    QTest::newRow("two, right end") << "two" << QPoint(79, 8) << false;
+    QTest::newRow("two, bottom right") << "two" << QPoint(79, 15) << false;
+    QTest::newRow("three, top right") << "three" << QPoint(78, 0) << true;
+    QTest::newRow("three, top left") << "three" << QPoint(0, 0) << true;
+}
+
+void MainWindowTest::radioTakesClicksInItsWholePlace() {
+    QFETCH(QString, mode);
+    QFETCH(QPoint, at);
+    QFETCH(bool, seatC);
+    auto* radio = window_->findChild<QRadioButton*>(mode + "PlayersRadio");
+    QCOMPARE(radio->size(), QSize(80, 16));
+    QTest::mouseClick(radio, Qt::LeftButton, {}, at);
+    QVERIFY(radio->isChecked());
+    QVERIFY(!window_->fourPlayersRadio()->isChecked());
+    QCOMPARE(window_->seatWonButton(3)->isEnabled(), seatC);
+    QVERIFY(!window_->seatWonButton(4)->isEnabled());
 }
 
 void MainWindowTest::tabOrder_data() {
@@ -817,6 +851,73 @@ void MainWindowTest::accessibleTable() {
     QCOMPARE(table->cellAt(1, 5)->text(QAccessible::Name), QString::fromUtf16(u"重新计数！"));
     QCOMPARE(table->cellAt(2, 0)->text(QAccessible::Name), QStringLiteral("3"));
     QCOMPARE(table->selectedRows(), QList<int>{1});
+}
+
+void MainWindowTest::oneFacePerLine_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("summary label") << "summaryLabel";
+    QTest::newRow("table") << "tallyList";
+}
+
+// A line of Chinese text with figures in it is drawn in one face: the
+// digits inside the Chinese ("06") in the same as those after a colon.
+void MainWindowTest::oneFacePerLine() {
+    QFETCH(QString, name);
+    const QFont font = control(name)->font();
+    QTextLayout layout(QString::fromUtf16(u"甲方胡06胡,每人出:0.1元,共收:0.30000000447元"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun& run : layout.glyphRuns()) faces << run.rawFont().familyName();
+    QCOMPARE(faces, QStringList{QFontInfo(font).family()});
+}
+
+void MainWindowTest::cutTextsShowWholeOnHover_data() {
+    QTest::addColumn<int>("column");  // -1: the summary label
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tip");
+    const QString longSummary = QString::fromUtf16(u"丙方胡13胡,每人出:0.1元,共收:0.30000000447元");
+    const QString shortSummary = QString::fromUtf16(u"甲方胡06胡,每人出:0.5元,共收:1.5元");
+    QTest::newRow("summary cut") << -1 << longSummary << true;
+    QTest::newRow("summary that fits") << -1 << shortSummary << false;
+    QTest::newRow("balance cut") << 2 << "3.22123e+009" << true;
+    QTest::newRow("balance that fits") << 2 << "-0.5" << false;
+    QTest::newRow("remark cut") << 5 << longSummary << true;
+    QTest::newRow("remark that fits") << 5 << shortSummary << false;
+}
+
+// A text that its fixed width cuts shows whole in a tooltip over it, and
+// is always whole to a screen reader; one that fits shows no tooltip.
+void MainWindowTest::cutTextsShowWholeOnHover() {
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(bool, tip);
+    TallyList& list = *window_->tallyList();
+    QWidget* hovered = nullptr;
+    QPoint at;
+    QAccessibleInterface* reader = nullptr;
+    if (column < 0) {
+        window_->summaryLabel()->setText(text);
+        hovered = window_->summaryLabel();
+        at = hovered->rect().center();
+        reader = QAccessible::queryAccessibleInterface(hovered);
+    } else {
+        const int row = appendEmptyRow(list);
+        writeCell(list, row, column, toGbk(text));
+        hovered = list.viewport();
+        at = list.visualRect(list.model()->index(row, column)).center();
+        reader = QAccessible::queryAccessibleInterface(&list)->tableInterface()->cellAt(row, column);
+    }
+    QCOMPARE(reader->text(QAccessible::Name), text);
+
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QHelpEvent help(QEvent::ToolTip, at, hovered->mapToGlobal(at));
+    QCoreApplication::sendEvent(hovered, &help);
+    QCoreApplication::processEvents();
+    QCOMPARE(QToolTip::isVisible(), tip);
+    if (tip) QCOMPARE(QToolTip::text(), text);
 }
 
 QTEST_MAIN(MainWindowTest)

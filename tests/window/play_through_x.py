@@ -11,22 +11,32 @@ should leave, and each text it holds must also be drawn on the screen (not
 covered, not left unpainted). Then three more runs check that 退出 and
 Escape end the program with exit code 0.
 
+With a third argument, "openbox", the same play runs under that window
+manager, which frames the windows and reads their hints: the window's
+outer frame is checked instead of its client area, and a minimised dialog
+must come back by itself.
+
 Every wait polls the accessibility bus (or the X server) until the expected
 state shows or a deadline passes; no check depends on how long anything
 takes. On a failure a screenshot of the screen, the last reading of the
 window and the program's output are left in the artefacts folder.
 
+Screenshots of what the play checks (a prompt over the blocked window, the
+window's title bar, the table scrolled) are left in the artefacts folder.
+
 Run with /usr/bin/python3: Debian's pyatspi loads only there.
-Usage: play_through_x.py PROGRAM ARTEFACTS_FOLDER
+Usage: play_through_x.py PROGRAM ARTEFACTS_FOLDER [openbox]
 """
 import datetime
 import os
+import queue
 import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 
@@ -34,7 +44,8 @@ import traceback
 # run never waits for a deadline.
 DEADLINE = float(os.environ.get("SUANPAN_E2E_DEADLINE", "30"))
 SCREEN = (1280, 1024)
-CLIENT_SIZE = (773, 478)
+CLIENT_SIZE = (773, 478)  # with no frame around the window
+OUTER_SIZE = (779, 507)  # with a window manager's frame
 
 SEATS = ["甲方", "乙方", "丙方", "丁方"]
 SEAT_BUTTONS = [s + "胡牌" for s in SEATS]
@@ -84,7 +95,7 @@ def run(*args, check=True):
 class Desktop:
     """Xvfb, a session bus and the accessibility bus, all of this test's own."""
 
-    def __init__(self, work):
+    def __init__(self, work, window_manager=None):
         self.work = work
         self.processes = []
         r, w = os.pipe()
@@ -120,6 +131,10 @@ class Desktop:
             "dbus-send", "--bus=" + address.group(1), "--print-reply",
             "--dest=org.a11y.atspi.Registry", "/org/freedesktop/DBus",
             "org.freedesktop.DBus.Peer.Ping", check=False))
+        if window_manager:
+            self._start([window_manager], window_manager + ".log")
+            wait_for(window_manager, lambda: "window id" in run(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False))
 
     def _start(self, argv, log, **kw):
         out = open(os.path.join(self.work, log), "wb") if log else kw.pop("stdout")
@@ -171,6 +186,29 @@ def wait_for(what, condition, deadline=DEADLINE):
                           (what, " (%s)" % last_error if last_error else ""))
         pump_events()
         time.sleep(0.05)
+
+
+def x_property(window, name):
+    """An X property's value as xprop prints it after "=", or None. window
+    is a window id, or "-root"."""
+    where = ["-root"] if window == "-root" else ["-id", window]
+    m = re.search(r"=\s*(.*)", run("xprop", *where, name, check=False))
+    return m.group(1).strip() if m else None
+
+
+def outer_frame(window, geometry):
+    """A window's place (x, y, width, height) with the frame that a window
+    manager put around it."""
+    x, y, w, h = geometry
+    extents = x_property(window, "_NET_FRAME_EXTENTS")
+    left, right, top, bottom = map(int, extents.split(",")) if extents else (0, 0, 0, 0)
+    return (x - left, y - top, w + left + right, h + top + bottom)
+
+
+def work_area():
+    """The screen less what a window manager keeps for its panels."""
+    area = x_property("-root", "_NET_WORKAREA")
+    return tuple(map(int, area.split(",")[:4])) if area else (0, 0) + SCREEN
 
 
 # Between the darkest and the lightest grey inside a text's place: any
@@ -453,7 +491,9 @@ class Expected:
         self.parts[counter] = str(int(self.parts[counter]) + 1)
 
 
-CLOCK = re.compile(r"^(\d{4})年(\d{1,2})月(\d{1,2})日(\d{1,2})时(\d{1,2})分(\d{1,2})秒$")
+# The clock text leaves out the seconds at a whole minute, and so on up.
+CLOCK = re.compile(r"^(\d{4})年(\d{1,2})月(\d{1,2})日"
+                   r"(?:(\d{1,2})时(?:(\d{1,2})分(?:(\d{1,2})秒)?)?)?$")
 
 
 def differences(got, want):
@@ -471,10 +511,12 @@ def differences(got, want):
 
 
 class Play:
-    def __init__(self, program_path, work):
+    def __init__(self, program_path, work, artefacts, window_manager=None):
         self.desktop = None
         self.program_path = program_path
         self.work = work
+        self.artefacts = artefacts
+        self.window_manager = window_manager
         self.program = None
         self.programs = []
         self.last_view = None
@@ -618,6 +660,97 @@ class Play:
     def focus_main(self):
         self.focus_x_window(self.program.window_id)
 
+    def shot(self, name):
+        """Leaves a screenshot in the artefacts folder, to be looked at."""
+        os.makedirs(self.artefacts, exist_ok=True)
+        self.desktop.screenshot(os.path.join(
+            self.artefacts, "%s-%s.png" % (self.window_manager or "bare", name)))
+
+    def dialog_x_window(self):
+        main = self.program.window_id
+        return wait_for("the dialog's X window",
+                        lambda: [w for w in self.program.x_windows() if w != main])[0]
+
+    def click_blocked(self, place):
+        """Clicks a window that the open dialog blocks, and waits until the
+        program has taken the click (it answers on the accessibility bus
+        after it) and the X keyboard focus is with the dialog: a click can
+        move the focus to the clicked window for a moment, and keys typed
+        then would be lost even with the dialog taking the focus back."""
+        dialog = self.dialog_x_window()
+        self.click_centre(place)
+        self.program.dialogs()
+        wait_for("the keyboard focus on the dialog",
+                 lambda: int(run("xdotool", "getwindowfocus").strip()) == int(dialog))
+
+    def check_no_min_max(self, window, what):
+        """No minimise and no maximise box: the Motif hints, which window
+        managers read, offer neither function nor button, and a window
+        manager allows no maximising. (Openbox reads only the move and
+        resize functions of the hints, and allows minimising any window
+        but a toolbar or a menu.)"""
+        hints = x_property(window, "_MOTIF_WM_HINTS")
+        if not hints:
+            raise Failure("%s has no Motif hints" % what)
+        flags, functions, decorations = [int(v, 0) for v in hints.split(",")[:3]]
+        MWM_ALL, MWM_MINIMIZE, MWM_MAXIMIZE = 0x1, 0x8, 0x10
+        DECOR_MINIMIZE, DECOR_MAXIMIZE = 0x20, 0x40
+        if flags & 0x3 != 0x3 or functions & (MWM_ALL | MWM_MINIMIZE | MWM_MAXIMIZE) or \
+                decorations & (MWM_ALL | DECOR_MINIMIZE | DECOR_MAXIMIZE):
+            raise Failure("%s: Motif hints %s offer minimising or maximising" % (what, hints))
+        if self.window_manager:
+            actions = x_property(window, "_NET_WM_ALLOWED_ACTIONS") or ""
+            if "MAXIMIZE" in actions:
+                raise Failure("%s: the window manager allows %s" % (what, actions))
+        self.note("ok   %s: no minimise or maximise box" % what)
+
+    def check_centred(self, window, what):
+        """The window's outer frame, title bar included, is centred in the
+        work area."""
+        holder = {}
+
+        def centred():
+            x, y, w, h = holder["frame"] = outer_frame(window, self.program.x_geometry(window))
+            ax, ay, aw, ah = work_area()
+            holder["want"] = (ax + (aw - w) // 2, ay + (ah - h) // 2)
+            return (x, y) == holder["want"]
+        try:
+            wait_for(what + " centred", centred)
+        except Failure:
+            raise Failure("%s: frame at %r, want its corner at %r" %
+                          (what, holder.get("frame"), holder.get("want")))
+        self.note("ok   %s centred by its outer frame" % what)
+
+    def minimise_comes_back(self, window, what):
+        """Has the window manager minimise the window, which must come back
+        by itself, shown again."""
+        # xprop writes each change at once only with its output line-buffered.
+        spy = subprocess.Popen(["stdbuf", "-oL", "xprop", "-spy", "-id", window, "WM_STATE"],
+                               stdout=subprocess.PIPE, text=True)
+        changes = queue.Queue()
+        threading.Thread(target=lambda: [changes.put(line.split(":")[1].strip())
+                                         for line in spy.stdout if "window state:" in line],
+                         daemon=True).start()
+        seen = []
+
+        def expect_state(state):
+            while True:
+                try:
+                    seen.append(changes.get(timeout=DEADLINE))
+                except queue.Empty:
+                    raise Failure("%s: states %r, no %s after them" % (what, seen, state))
+                if seen[-1] == state:
+                    return
+        try:
+            expect_state("Normal")
+            run("xdotool", "windowminimize", window)
+            expect_state("Iconic")
+            expect_state("Normal")
+        finally:
+            spy.kill()
+            spy.wait()
+        self.note("ok   minimised %s came back" % what)
+
     # --- the steps
 
     def prompt_for(self, seat, initial):
@@ -633,8 +766,12 @@ class Play:
              "focus": ["text"], "selection": [(0, len(initial))]})
         self.focus_dialog_x_window()
 
-    def win(self, want, seat, typed, row, summary, keys_typed=None):
+    def win(self, want, seat, typed, row, summary, keys_typed=None, click_blocked=False):
         self.prompt_for(seat, want.edits["起胡数"])
+        if click_blocked:
+            # A click on the window that the prompt blocks leaves the
+            # keyboard with the prompt: what is typed next goes into it.
+            self.click_blocked(PLACES[("push button", SEAT_BUTTONS[seat % 4])])
         if typed is not None:
             self.type(keys_typed or typed)
             self.expect_dialog("typed %r shows as %r" % (keys_typed or typed, typed),
@@ -646,7 +783,10 @@ class Play:
                                                  row), want)
 
     def choose_mode(self, want, mode):
-        self.click_centre(PLACES[("radio button", mode)])
+        # A radio button takes the click anywhere in its place, also at its
+        # right end, well beyond its text.
+        x, y, w, h = PLACES[("radio button", mode)]
+        self.click(x + w - 2, y + h // 2)
         want.mode = mode
         want.focus = mode
         self.expect("%s: the seat buttons follow" % mode, want)
@@ -690,12 +830,21 @@ class Play:
     def check_geometry(self):
         p = self.program
         x, y, w, h = p.x_geometry(p.window_id)
-        want = ((SCREEN[0] - CLIENT_SIZE[0]) // 2, (SCREEN[1] - CLIENT_SIZE[1]) // 2) + CLIENT_SIZE
-        if (x, y, w, h) != want:
-            raise Failure("window at %r, want %r (no frame: the client area, centred)" %
-                          ((x, y, w, h), want))
+        if self.window_manager:
+            # The outer size is fixed, frame included; the client area gives way.
+            outer = outer_frame(p.window_id, (x, y, w, h))
+            want = ((SCREEN[0] - OUTER_SIZE[0]) // 2,
+                    (SCREEN[1] - OUTER_SIZE[1]) // 2) + OUTER_SIZE
+            if outer != want:
+                raise Failure("window's frame at %r, want %r (centred)" % (outer, want))
+        else:
+            want = ((SCREEN[0] - CLIENT_SIZE[0]) // 2,
+                    (SCREEN[1] - CLIENT_SIZE[1]) // 2) + CLIENT_SIZE
+            if (x, y, w, h) != want:
+                raise Failure("window at %r, want %r (no frame: the client area, centred)" %
+                              ((x, y, w, h), want))
         frame, nodes, table = p.controls()
-        if extents(frame) != (x, y, w, h):
+        if extents(frame)[2:] != (w, h):
             raise Failure("frame extents %r, X window %r" % (extents(frame), (x, y, w, h)))
         problems = []
         beside_table = p.client_children(frame)
@@ -726,12 +875,12 @@ class Play:
             problems.append("column widths %r" % widths)
         bar = [n for n in nodes if role(n) == "status bar"][0]
         bx, by, bw, bh = p.place(bar)
-        if (bx, bw, by + bh) != (0, CLIENT_SIZE[0], CLIENT_SIZE[1]):
+        if (bx, bw, by + bh) != (0, w, h):
             problems.append("status bar at %r: not across the bottom edge" % ((bx, by, bw, bh),))
         left = 0
         for i, part in enumerate(children(bar)):
             gx, _, gw, _ = p.place(part)
-            right = PART_RIGHT_EDGES[i] if i < len(PART_RIGHT_EDGES) else CLIENT_SIZE[0]
+            right = PART_RIGHT_EDGES[i] if i < len(PART_RIGHT_EDGES) else w
             # Each part's border sits between its left and right edges, with
             # at most a two-pixel gap before the next part.
             if gx != left or not right - 2 <= gx + gw <= right:
@@ -747,7 +896,7 @@ class Play:
         m = CLOCK.match(title)
         if not m:
             raise Failure("title is not the clock text: %r" % title)
-        shown = datetime.datetime(*map(int, m.groups()))
+        shown = datetime.datetime(*(int(part or 0) for part in m.groups()))
         if abs((shown - datetime.datetime.now()).total_seconds()) > 120:
             raise Failure("title %r is not the local time" % title)
         wait_for("the clock in the title to tick", lambda: self.program.read()["title"] != title)
@@ -758,17 +907,34 @@ class Play:
         want = Expected()
         self.expect("start: empty table, counters 0, four players", want)
         self.check_geometry()
+        self.check_no_min_max(self.program.window_id, "the window")
+        self.shot("2-window")
         self.check_clock()
         self.focus_main()
+
+        # The prompt is centred by its frame and has no minimise or maximise
+        # box.
+        self.prompt_for(1, "6")
+        prompt = self.dialog_x_window()
+        self.check_centred(prompt, "the prompt")
+        self.check_no_min_max(prompt, "the prompt")
+        self.shot("3-prompt")
+        self.keys("Escape")
+        self.no_dialog()
+        want.focus = "甲方胡牌"
+        self.expect("prompt cancelled", want)
 
         # The first hand takes the prompt's initial text, the threshold.
         self.win(want, 1, None, ["1", "1.5", "-0.5", "-0.5", "-0.5"],
                  "甲方胡06胡,每人出:0.5元,共收:1.5元")
-        # Letters typed into the prompt are dropped.
+        self.shot("7-summary")
+        # Letters typed into the prompt are dropped; the keys typed after a
+        # click on the blocked window go into the prompt.
         self.win(want, 3, "13", ["2", "0", "-2", "4", "-2"],
-                 "丙方胡13胡,每人出:1.5元,共收:4.5元", keys_typed="1x3")
+                 "丙方胡13胡,每人出:1.5元,共收:4.5元", keys_typed="1x3", click_blocked=True)
 
         self.choose_mode(want, "两人玩")
+        self.shot("4-radio")
         # Tab goes round the controls that take the focus, passing over the
         # two disabled seat buttons; Shift+Tab goes back.
         self.focus_main()
@@ -798,18 +964,26 @@ class Play:
         # The box has the focus; the main window shows what it did.
         want.focus = None
         self.expect("the window is unchanged while the refusal is open", want, drawn=False)
+        box = self.dialog_x_window()
+        self.check_centred(box, "the message box")
+        self.check_no_min_max(box, "the message box")
         # The box holds off every window of the program: a click on a seat
-        # button goes nowhere. The X server delivers it before the Return
-        # below, so a prompt that it opened would still be open after.
-        self.click_centre(PLACES[("push button", "乙方胡牌")])
-        self.focus_dialog_x_window()
+        # button goes nowhere, and the keyboard stays with the box. The X
+        # server delivers the click before the Return below, so a prompt
+        # that it opened would still be open after.
+        self.click_blocked(PLACES[("push button", "乙方胡牌")])
+        self.shot("1-box-after-click")
         self.keys("Return")
         self.no_dialog()
         want.focus = "甲方胡牌"  # clicked last
         self.expect("refused hand: nothing changed", want)
 
-        # A cancelled prompt, after something was typed into it.
+        # A cancelled prompt, after something was typed into it. A window
+        # manager that minimises it (openbox offers to) does not hide it:
+        # it comes back with the keyboard.
         self.prompt_for(2, "6")
+        if self.window_manager:
+            self.minimise_comes_back(self.dialog_x_window(), "the prompt")
         self.type("20")
         self.keys("Escape")
         self.no_dialog()
@@ -877,6 +1051,61 @@ class Play:
             raise Failure("Escape after the game: exit code %d" % code)
         self.note("ok   Escape after the game ends the program with code 0")
 
+    def top_row(self):
+        """The row whose top is at the top of the rows' area, right under the
+        headings, and the first row's top, in the client area."""
+        table = self.program.controls()[2]
+        headers = [n for n in children(table) if role(n) == "table column header"]
+        _, hy, _, hh = self.program.place(headers[0])
+        t = table.queryTable()
+        tops = [self.program.place(t.getAccessibleAt(r, 0))[1] for r in range(t.nRows)]
+        at = [r for r, y in enumerate(tops) if y == hy + hh]
+        return (at[0] if at else None), tops[0] - (hy + hh)
+
+    def expect_whole_top_row(self, what, scrolled):
+        """Waits until the list is scrolled as `scrolled` says (a function
+        of the first row's offset), with the top row in view starting right
+        under the headings."""
+        holder = {}
+
+        def whole():
+            holder["top"] = top, first = self.top_row()
+            return scrolled(first) and top is not None
+        try:
+            wait_for(what, whole)
+        except Failure:
+            raise Failure("%s: top row %r, first row %r pixels from the headings" %
+                          ((what,) + holder.get("top", (None, None))))
+        self.note("ok   %s: row %d on top, whole" % (what, holder["top"][0]))
+        return holder["top"][1]
+
+    def scrolling(self):
+        """Hands enough to scroll the table: its top row is never cut."""
+        self.start("scrolling")
+        self.expect("start for the scrolling run", Expected())
+        self.focus_main()
+        for _ in range(16):
+            self.click_centre(PLACES[("push button", "甲方胡牌")])
+            self.dialog("请输入总胡数")
+            self.focus_dialog_x_window()
+            self.keys("Return")
+            self.no_dialog()
+        wait_for("16 rows", lambda: self.program.read()["rows"][15:] != [])
+        first = self.expect_whole_top_row("after 16 hands", lambda first: first < 0)
+        self.shot("6-table-after-hands")
+        x, y, w, h = PLACES[("table", "")]
+        self.click(x + w // 2, y + h // 2, button=4)  # the wheel, one turn up
+        first = self.expect_whole_top_row("a turn of the wheel up",
+                                          lambda now, before=first: now > before)
+        self.shot("6-table-after-wheel")
+        self.click(x + w // 2, y + h // 2, button=5)
+        self.expect_whole_top_row("a turn of the wheel down",
+                                  lambda now, before=first: now < before)
+        self.keys("Escape")
+        code = self.program.wait_exit()
+        if code != 0:
+            raise Failure("Escape after the scrolling run: exit code %d" % code)
+
     def endings(self):
         """Each of the ways out, in a run of its own."""
         cases = [
@@ -908,18 +1137,20 @@ class Play:
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         print(__doc__)
         return 2
     program, artefacts = os.path.abspath(sys.argv[1]), sys.argv[2]
+    window_manager = sys.argv[3] if len(sys.argv) == 4 else None
     work = tempfile.mkdtemp(prefix="suanpan-e2e-")
     desktop = None
-    play = Play(program, work)
+    play = Play(program, work, artefacts, window_manager)
     status = 0
     try:
-        desktop = play.desktop = Desktop(work)
+        desktop = play.desktop = Desktop(work, window_manager)
         import pyatspi  # noqa: F401  (after the buses exist)
         play.play()
+        play.scrolling()
         play.endings()
     except Exception as e:
         status = 1

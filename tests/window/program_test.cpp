@@ -1,12 +1,20 @@
 // Start and end of the program inside one process: the window opened and
 // closed by Escape, and the failure box when the window cannot be built.
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+
 #include "main_window.hpp"
+#include "modal_driver.hpp"
 #include "program.hpp"
 #include "tally_list.hpp"
 
@@ -17,7 +25,27 @@ class ProgramTest : public QObject {
 private slots:
     void escapeEndsTheEventLoopWithZero();
     void windowThatCannotBeBuiltGivesMinusOne();
+    void qtsOwnMenusAreChinese();
 };
+
+namespace {
+
+// The texts of a menu's items, without & markers and separators.
+QStringList itemTexts(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* item : menu.actions()) {
+        if (!item->isSeparator()) texts << item->text().remove(u'&');
+    }
+    return texts;
+}
+
+// Whether a text has a character of the CJK Unified Ideographs block.
+bool hasHan(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
+}  // namespace
 
 void ProgramTest::escapeEndsTheEventLoopWithZero() {
     MainWindow* shown = nullptr;
@@ -72,6 +100,32 @@ void ProgramTest::windowThatCannotBeBuiltGivesMinusOne() {
     QCOMPARE(boxText, QString::fromUtf16(u"运行时出错!\n\n错误信息：载入启动窗口失败\n"));
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons, 1);
+}
+
+// The context menus that Qt builds itself, of an edit box and of a scroll
+// bar, speak Chinese whatever the locale the tests run in.
+void ProgramTest::qtsOwnMenusAreChinese() {
+    installChineseQtTexts();
+
+    QLineEdit edit(QStringLiteral("6"));
+    const std::unique_ptr<QMenu> editMenu(edit.createStandardContextMenu());
+    const QStringList editItems = itemTexts(*editMenu);
+    QVERIFY(editItems.size() >= 7);  // undo, redo, cut, copy, paste, delete, select all
+    for (const QString& text : editItems) QVERIFY2(hasHan(text), qPrintable(text));
+
+    QScrollBar bar(Qt::Vertical);
+    bar.resize(20, 200);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QStringList barItems;
+    testing::whenPopupOpens([&barItems](QMenu* menu) {
+        barItems = itemTexts(*menu);
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 100), bar.mapToGlobal(QPoint(10, 100)));
+    QCoreApplication::sendEvent(&bar, &event);
+    QVERIFY(barItems.size() >= 7);  // scroll here, top, bottom, page and step up and down
+    for (const QString& text : barItems) QVERIFY2(hasHan(text), qPrintable(text));
 }
 
 QTEST_MAIN(ProgramTest)

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <random>
@@ -74,6 +75,8 @@ private slots:
     void currentRowFollowsTheUsersClick();
     void scrollRowIntoViewShowsTheWholeRow_data();
     void scrollRowIntoViewShowsTheWholeRow();
+    void topRowIsNeverCut_data();
+    void topRowIsNeverCut();
     void columnHeadings_data();
     void columnHeadings();
     void columnHeadingIsCappedOnACharacterBoundary_data();
@@ -222,8 +225,10 @@ void TableOpsTest::rowsArePlacedByTheirIndex() {
     scrollRowIntoView(*list_, 600);
     const int height = list_->rowHeight();
     QVERIFY(height > 1);
-    // The scroll range covers the rows exactly, however many are removed.
-    QCOMPARE(list_->verticalScrollBar()->maximum(), 1000 * height - list_->viewport()->height());
+    // The scroll bar counts rows: at its end the last row is in view,
+    // however many rows are removed.
+    const int shown = list_->viewport()->height() / height;
+    QCOMPARE(list_->verticalScrollBar()->maximum(), 1000 - shown);
     for (int row : {600, 599, 590}) {
         const QRect rect = list_->visualRect(list_->tallyModel().index(row, 2));
         QCOMPARE(rect.top(), list_->rowViewportPosition(row));
@@ -233,7 +238,7 @@ void TableOpsTest::rowsArePlacedByTheirIndex() {
     }
     for (int i = 0; i < 400; ++i) deleteRow(*list_, 10);
     QCoreApplication::processEvents();
-    QCOMPARE(list_->verticalScrollBar()->maximum(), 600 * height - list_->viewport()->height());
+    QCOMPARE(list_->verticalScrollBar()->maximum(), 600 - shown);
     QCOMPARE(list_->rowAt(list_->viewport()->height() + 600 * height), -1);
     list_->verticalScrollBar()->setValue(0);
     QCOMPARE(list_->indexAt(QPoint(5, -1)), QModelIndex());
@@ -375,6 +380,74 @@ void TableOpsTest::scrollRowIntoViewShowsTheWholeRow() {
     QCOMPARE(list_->verticalScrollBar()->value() != top, moves);
     if (row >= 0 && row < 200) QVERIFY(rowWhollyVisible(*list_, row));
     QCOMPARE(currentRow(*list_), -1);
+}
+
+// However the list is scrolled, the top row in view starts right under the
+// headings, and a row shown last after appends is wholly in view.
+void TableOpsTest::topRowIsNeverCut_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("showsSelection");  // the selected row is scrolled to
+    for (const char* how : {"appends", "Page Down", "Page Up", "Down", "Ctrl+End"}) {
+        QTest::newRow(how) << QString::fromLatin1(how) << true;
+    }
+    for (const char* how : {"wheel down", "wheel up", "drag", "trough"}) {
+        QTest::newRow(how) << QString::fromLatin1(how) << false;
+    }
+}
+
+void TableOpsTest::topRowIsNeverCut() {
+    QFETCH(QString, how);
+    QFETCH(bool, showsSelection);
+    // As the won-hand command appends: one row at a time, shown at once.
+    for (int r = 0; r < 40; ++r) {
+        fill(*list_, 1);
+        setCurrentRow(*list_, r);
+        scrollRowIntoView(*list_, r);
+    }
+    QVERIFY(rowWhollyVisible(*list_, 39));
+    focusTable(*list_);
+    QScrollBar* bar = list_->verticalScrollBar();
+    const auto wheel = [this](int delta) {
+        const QPoint at = list_->viewport()->rect().center();
+        QWheelEvent event(at, list_->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(list_->viewport(), &event);
+    };
+    if (how == "wheel down") {
+        bar->setValue(0);
+        wheel(-120);
+        QVERIFY(bar->value() > 0);
+    } else if (how == "wheel up") {
+        wheel(120);
+    } else if (how == "Page Down") {
+        setCurrentRow(*list_, 0);
+        bar->setValue(0);
+        QTest::keyClick(list_, Qt::Key_PageDown);
+    } else if (how == "Page Up") {
+        QTest::keyClick(list_, Qt::Key_PageUp);
+    } else if (how == "Down") {
+        setCurrentRow(*list_, 3);
+        bar->setValue(0);
+        for (int i = 0; i < 20; ++i) QTest::keyClick(list_, Qt::Key_Down);
+    } else if (how == "Ctrl+End") {
+        setCurrentRow(*list_, 0);
+        bar->setValue(0);
+        QTest::keyClick(list_, Qt::Key_End, Qt::ControlModifier);
+    } else if (how == "drag") {
+        // The slider dragged to a place between two rows' starts.
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->maximum() / 3 + 1);
+        bar->setSliderDown(false);
+    } else if (how == "trough") {
+        bar->setValue(0);
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY2(bar->value() > 0, "the list is scrolled");
+    const int top = list_->rowAt(0);
+    QVERIFY(top > 0);
+    QCOMPARE(list_->visualRect(list_->tallyModel().index(top, 0)).top(), 0);
+    if (showsSelection) QVERIFY(rowWhollyVisible(*list_, currentRow(*list_)));
 }
 
 void TableOpsTest::columnHeadings_data() {

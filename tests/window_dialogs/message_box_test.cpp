@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <algorithm>
 #include <functional>
@@ -57,6 +58,7 @@ class MessageBoxTest : public QObject {
     void caption();
     void textAndModality();
     void timersTickWhileOpen();
+    void keyboardStaysWithTheBox();
 };
 
 void MessageBoxTest::buttonSets_data() {
@@ -292,6 +294,28 @@ void MessageBoxTest::timersTickWhileOpen() {
     clock.stop();
     QCOMPARE(ticksWhileOpen, 3);
     QCOMPARE(answer, MessageResult::Cancel);
+}
+
+// Another window of the program made the active one while the box is open
+// (a click on it does that without a window manager) does not keep the
+// keyboard: the box is active again and Escape answers it.
+void MessageBoxTest::keyboardStaysWithTheBox() {
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    bool backToBox = false;
+    whenModalOpens([&](QWidget* box) {
+        other.windowHandle()->requestActivate();
+        QCoreApplication::processEvents();
+        backToBox = QTest::qWaitFor(
+            [box] { return QGuiApplication::focusWindow() == box->windowHandle(); });
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+    });
+    const MessageResult result = showMessage(QStringLiteral(u"您确定要重新记数吗！"), 33);
+    QVERIFY(backToBox);
+    QVERIFY(!dialogLeftOpen());
+    QCOMPARE(result, MessageResult::Cancel);
 }
 
 QTEST_MAIN(MessageBoxTest)

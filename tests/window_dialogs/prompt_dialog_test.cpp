@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <functional>
 #include <vector>
@@ -77,6 +78,8 @@ class PromptDialogTest : public QObject {
     void pixelRounding();
     void layoutFollowsDialogUnits();
     void centredOnOwnersWorkArea();
+    void keyboardStaysWithThePrompt();
+    void minimisedPromptComesBack();
     void timersTickWhileOpen();
 };
 
@@ -400,6 +403,45 @@ void PromptDialogTest::layoutFollowsDialogUnits() {
         QVERIFY2(places[i] == rect(controls[i].units), controls[i].name);
     }
     QVERIFY(okIsDefault);
+}
+
+// The owner, which the prompt blocks, made the active window (as a click on
+// it does without a window manager) does not keep the keyboard: the prompt
+// is active again and what is typed next goes into it.
+void PromptDialogTest::keyboardStaysWithThePrompt() {
+    QWidget owner;
+    owner.show();
+    owner.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    bool backToPrompt = false;
+    const auto result = runPrompt("6", [&](QWidget* d) {
+        owner.windowHandle()->requestActivate();
+        QCoreApplication::processEvents();
+        backToPrompt = QTest::qWaitFor(
+            [d] { return QGuiApplication::focusWindow() == d->windowHandle(); });
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_7);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    });
+    QVERIFY(backToPrompt);
+    QVERIFY(!dialogLeftOpen());
+    QVERIFY(result.confirmed);
+    QCOMPARE(result.value, 7);
+}
+
+// A window manager that minimises the prompt (openbox offers to, without a
+// minimise box) does not leave it minimised: it comes back, active.
+void PromptDialogTest::minimisedPromptComesBack() {
+    bool cameBack = false;
+    const auto result = runPrompt("6", [&](QWidget* d) {
+        d->windowHandle()->setWindowState(Qt::WindowMinimized);
+        cameBack = QTest::qWaitFor([d] {
+            return !d->isMinimized() && QGuiApplication::focusWindow() == d->windowHandle();
+        });
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    });
+    QVERIFY(cameBack);
+    QVERIFY(!dialogLeftOpen());
+    QVERIFY(result.confirmed);
 }
 
 void PromptDialogTest::centredOnOwnersWorkArea() {

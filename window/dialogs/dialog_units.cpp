@@ -1,11 +1,13 @@
 #include "dialog_units.hpp"
 
+#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 #include <cstdint>
 #include <limits>
 
@@ -40,6 +42,62 @@ QSize toPixels(DialogBaseUnits units, QSize size) {
 QRect toPixels(DialogBaseUnits units, QRect rect) {
     return {QPoint(mulDiv(rect.x(), units.horizontal, 4), mulDiv(rect.y(), units.vertical, 8)),
             toPixels(units, rect.size())};
+}
+
+namespace {
+
+// Watches its dialog until the dialog's frame has a size of its own, then
+// centres it by that frame and goes. The frame becomes known with a move or
+// resize of the window, or at the latest when the framed window is exposed;
+// no event to the dialog itself need follow.
+class FrameWatcher final : public QObject {
+public:
+    FrameWatcher(QWidget& dialog, const QScreen* screen)
+        : QObject(&dialog), dialog_(dialog), screen_(screen) {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+                if (watched == &dialog_ && dialog_.windowHandle() != nullptr)
+                    dialog_.windowHandle()->installEventFilter(this);
+                break;
+            case QEvent::Expose:
+            case QEvent::Move:
+            case QEvent::Resize:
+                break;
+            default:
+                return false;
+        }
+        if (dialog_.isVisible() && hasFrame()) {
+            dialog_.removeEventFilter(this);
+            if (dialog_.windowHandle() != nullptr) dialog_.windowHandle()->removeEventFilter(this);
+            centreInWorkArea(dialog_, screen_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    // A frame around the dialog, and not the margins Qt reads while the
+    // window manager is still putting it there: those can even be negative.
+    bool hasFrame() const {
+        const QSize frame = dialog_.frameGeometry().size();
+        const QSize client = dialog_.size();
+        return frame != client && frame.width() >= client.width() &&
+               frame.height() >= client.height();
+    }
+
+    QWidget& dialog_;
+    const QScreen* screen_;
+};
+
+}  // namespace
+
+void centreAgainWhenFramed(QWidget& dialog, const QScreen* screen) {
+    new FrameWatcher(dialog, screen);
 }
 
 void centreInWorkArea(QWidget& dialog, const QScreen* screen) {

@@ -39,4 +39,10 @@ QRect toPixels(DialogBaseUnits units, QRect rect);
 // work area keeps its top-left corner inside it.
 void centreInWorkArea(QWidget& dialog, const QScreen* screen);
 
+// A window manager puts its frame around a dialog only after the dialog is
+// shown, so that a dialog centred when shown is centred by its client area.
+// This centres `dialog` once more (centreInWorkArea) as soon as it has a
+// frame.
+void centreAgainWhenFramed(QWidget& dialog, const QScreen* screen);
+
 }  // namespace suanpan

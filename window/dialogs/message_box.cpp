@@ -17,6 +17,7 @@
 
 #include "dialog_units.hpp"
 #include "fonts.hpp"
+#include "modal_reach.hpp"
 
 namespace suanpan {
 
@@ -156,6 +157,8 @@ class MessageDialog final : public QDialog {
         layout->addWidget(panel);
         layout->addLayout(band);
         layout->setSizeConstraint(QLayout::SetFixedSize);
+        centreAgainWhenFramed(*this, screen_);
+        keepWithinReach(*this);
     }
 
     MessageResult result() const { return result_; }

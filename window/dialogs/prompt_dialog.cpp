@@ -11,6 +11,7 @@
 
 #include "dialog_units.hpp"
 #include "fonts.hpp"
+#include "modal_reach.hpp"
 
 namespace suanpan {
 
@@ -121,6 +122,8 @@ class PromptDialog final : public QDialog {
         setTabOrder(edit_, ok);
         setTabOrder(ok, cancel);
         centreInWorkArea(*this, screen_);
+        centreAgainWhenFramed(*this, screen_);
+        keepWithinReach(*this);
     }
 
     QString text() const { return edit_->text(); }
@@ -129,7 +132,7 @@ class PromptDialog final : public QDialog {
     void showEvent(QShowEvent* event) override {
         QDialog::showEvent(event);
         if (event->spontaneous()) return;
-        // Now that the frame is known, centre the whole window.
+        // By the frame, where it is known already (see centreAgainWhenFramed).
         centreInWorkArea(*this, screen_);
         edit_->selectAll();  // the cursor ends at the end, scrolled into view
         edit_->setFocus(Qt::OtherFocusReason);
