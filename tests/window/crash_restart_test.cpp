@@ -108,7 +108,7 @@ private:
     QTimer timer_;
 };
 
-int runChild(const QString& folder, quint64 seed) {
+int runChild(const QString& folder, quint64 startValue) {
     MainWindow window;
     window.onWindowCreated();
     EveningKeeper keeper(window, folder);
@@ -141,7 +141,7 @@ int runChild(const QString& folder, quint64 seed) {
     report("restored", window);
     playing = true;
 
-    std::mt19937_64 random(seed);
+    std::mt19937_64 random(startValue);
     const auto below = [&random](int n) { return int(random() % std::uint64_t(n)); };
     static const char16_t* const settings[] = {u"6", u"3", u"0.5", u"", u"9", u"12.5", u"-2",
                                                u"１.5", u"胡", u"2147483648"};
