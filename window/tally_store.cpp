@@ -386,36 +386,25 @@ StoreFault TallyStore::deleteAllRows(const Ledger& ledger) {
     return fault;
 }
 
-StoreFault TallyStore::setSetting(int index, const QString& text) {
-    if (index < 0 || index > 2) return StoreFault::Failed;
+StoreFault TallyStore::setEveningColumn(const QString& column, const QVariant& value) {
     return inTransaction([&] {
         QSqlQuery query(db_);
-        query.prepare(QStringLiteral("UPDATE evening SET %1 = ? WHERE id = ?")
-                          .arg(kSettingColumns[index]));
-        query.addBindValue(text.isNull() ? QStringLiteral("") : text);
+        query.prepare(QStringLiteral("UPDATE evening SET %1 = ? WHERE id = ?").arg(column));
+        query.addBindValue(value);
         query.addBindValue(evening_);
         return exec(query);
     });
+}
+
+StoreFault TallyStore::setSetting(int index, const QString& text) {
+    if (index < 0 || index > 2) return StoreFault::Failed;
+    return setEveningColumn(kSettingColumns[index], text.isNull() ? QStringLiteral("") : text);
 }
 
 StoreFault TallyStore::setPlayers(int players) {
-    return inTransaction([&] {
-        QSqlQuery query(db_);
-        query.prepare(QStringLiteral("UPDATE evening SET players = ? WHERE id = ?"));
-        query.addBindValue(players);
-        query.addBindValue(evening_);
-        return exec(query);
-    });
+    return setEveningColumn(QStringLiteral("players"), players);
 }
 
-StoreFault TallyStore::setSelected(int row) {
-    return inTransaction([&] {
-        QSqlQuery query(db_);
-        query.prepare(QStringLiteral("UPDATE evening SET selected = ? WHERE id = ?"));
-        query.addBindValue(row);
-        query.addBindValue(evening_);
-        return exec(query);
-    });
-}
+StoreFault TallyStore::setSelected(int row) { return setEveningColumn(QStringLiteral("selected"), row); }
 
 }  // namespace suanpan

@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 #include <array>
 #include <string>
 #include <vector>
@@ -103,6 +104,8 @@ private:
     bool insertRow(const RowCells& cells);
     template <typename Change>
     StoreFault inTransaction(Change change);
+    // One column of the evening's row, in a transaction of its own.
+    StoreFault setEveningColumn(const QString& column, const QVariant& value);
 
     QString folder_;
     QString connection_;
