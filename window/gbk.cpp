@@ -1,74 +1,28 @@
 #include "gbk.hpp"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <algorithm>
 
+#include "platform.hpp"
+
 namespace suanpan {
-namespace {
 
-bool isAscii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// True when the text ends in a lead byte that has no byte after it. The
-// converter drops such a byte silently; the caller shows it as U+FFFD.
-bool endsInLoneLeadByte(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x81 || b == 0xFF) {
-            ++i;  // single byte: ASCII, 0x80 (euro sign) or 0xFF
-            continue;
-        }
-        if (i + 1 == bytes.size()) return true;
-        const auto t = static_cast<unsigned char>(bytes[i + 1]);
-        const bool validTrail = t >= 0x40 && t != 0x7F && t != 0xFF;
-        i += validTrail ? 2 : 1;
-    }
-    return false;
-}
-
-}  // namespace
+// Most texts of the table are ASCII: those need no converter.
 
 QString fromGbk(std::string_view bytes) {
-    if (isAscii(bytes)) return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-    // Stateless: no byte is held back from one call for the next.
-    thread_local QStringDecoder decoder("GBK", QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid()) {
-        // A Qt without ICU: keep what is readable.
-        QString text;
-        for (char c : bytes) {
-            const auto b = static_cast<unsigned char>(c);
-            text += b < 0x80 ? QChar(b) : QChar(QChar::ReplacementCharacter);
-        }
-        return text;
-    }
-    decoder.resetState();
-    QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (endsInLoneLeadByte(bytes)) text += QChar(QChar::ReplacementCharacter);
-    return text;
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    return platform::decodeGbk(bytes);
 }
 
 std::string toGbk(QStringView text) {
     const bool ascii = std::all_of(text.begin(), text.end(),
                                    [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
-        std::string bytes(std::size_t(text.size()), '\0');
-        std::transform(text.begin(), text.end(), bytes.begin(),
-                       [](QChar c) { return char(c.unicode()); });
-        return bytes;
-    }
-    thread_local QStringEncoder encoder("GBK", QStringEncoder::Flag::Stateless);
-    if (!encoder.isValid()) {
-        std::string bytes;
-        for (QChar c : text) bytes += c.unicode() < 0x80 ? char(c.unicode()) : '?';
-        return bytes;
-    }
-    encoder.resetState();
-    const QByteArray bytes = encoder.encode(text);
-    return std::string(bytes.constData(), std::size_t(bytes.size()));
+    if (!ascii) return platform::encodeGbk(text);
+    std::string bytes(std::size_t(text.size()), '\0');
+    std::transform(text.begin(), text.end(), bytes.begin(),
+                   [](QChar c) { return char(c.unicode()); });
+    return bytes;
 }
 
 }  // namespace suanpan

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "gbk.hpp"
+#include "gbk_table.hpp"
 #include "tally/date_time.hpp"
 
 namespace {

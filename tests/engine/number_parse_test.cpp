@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gbk.hpp"
+#include "gbk_table.hpp"
 #include "tally/number_parse.hpp"
 
 namespace {

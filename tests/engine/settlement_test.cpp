@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "gbk.hpp"
+#include "gbk_table.hpp"
 #include "tally/settlement.hpp"
 
 namespace {

@@ -1,33 +1,19 @@
-// The GBK converter against glibc's iconv on every text the window shows,
-// and on malformed bytes.
+// The GBK converter against the tests' own GBK table (itself checked
+// against glibc's converter) on every text the window shows, and on
+// malformed bytes.
 #include <QTest>
-#include <iconv.h>
 
 #include <string>
 
 #include "gbk.hpp"
+#include "gbk_table.hpp"
 
 using suanpan::fromGbk;
 using suanpan::toGbk;
 
 namespace {
 
-// GBK bytes of a UTF-8 text, by a converter independent of Qt's.
-std::string iconvGbk(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    if (cd == iconv_t(-1)) return {};
-    std::string out(std::size_t(utf8.size()) * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.constData());
-    std::size_t inLeft = std::size_t(utf8.size());
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (done == std::size_t(-1)) return {};
-    out.resize(out.size() - outLeft);
-    return out;
-}
+std::string referenceGbk(const QString& text) { return tally::testing::gbk(text.toUtf8().toStdString()); }
 
 }  // namespace
 
@@ -60,8 +46,7 @@ void GbkTest::programTextsRoundTrip_data() {
 
 void GbkTest::programTextsRoundTrip() {
     QFETCH(QString, text);
-    const std::string bytes = iconvGbk(text);
-    QVERIFY(text.isEmpty() || !bytes.empty());
+    const std::string bytes = referenceGbk(text);
     QCOMPARE(toGbk(text), bytes);
     QCOMPARE(fromGbk(bytes), text);
 }
@@ -80,6 +65,13 @@ void GbkTest::malformedBytesKeepTheRest_data() {
     QTest::newRow("lead byte before a lead byte's pair")
         << QByteArray("\xBC\x0A\xD2\xD2") << bad + QString::fromUtf16(u"\n乙");
     QTest::newRow("embedded zero") << QByteArray("a\0b", 3) << QStringLiteral("a") + QChar(0) + "b";
+    // Code page 936's own answers for bytes outside the common characters,
+    // which must be the same whichever converter the platform has.
+    QTest::newRow("0x80, the euro sign") << QByteArray("1\x80") << QString::fromUtf16(u"1€");
+    QTest::newRow("0xFF") << QByteArray("\xFF") << QString(QChar(0xF8F5));
+    QTest::newRow("user-defined pair") << QByteArray("\xAA\xA1") << QString(QChar(0xE000));
+    QTest::newRow("unassigned pair amid text")
+        << QByteArray("a\xA2\xA0z") << QStringLiteral("a") + QChar(0xE585) + "z";
 }
 
 void GbkTest::malformedBytesKeepTheRest() {
@@ -89,8 +81,8 @@ void GbkTest::malformedBytesKeepTheRest() {
 }
 
 void GbkTest::unencodableCharacterBecomesQuestionMark() {
-    QCOMPARE(toGbk(QString::fromUtf16(u"甲😀乙")), iconvGbk(QString::fromUtf16(u"甲")) + "?" +
-                                                       iconvGbk(QString::fromUtf16(u"乙")));
+    QCOMPARE(toGbk(QString::fromUtf16(u"甲😀乙")), referenceGbk(QString::fromUtf16(u"甲")) + "?" +
+                                                       referenceGbk(QString::fromUtf16(u"乙")));
 }
 
 QTEST_GUILESS_MAIN(GbkTest)
