@@ -275,7 +275,8 @@ StoreFault TallyStore::continueKept(Evening& evening) {
     rowIds_.reserve(std::size_t(keptRows_));
     while (query.next()) {
         rowIds_.push_back(query.value(0).toLongLong());
-        RowCells& cells = evening.rows.emplace_back();
+        // Each row read into the allocation the table keeps it in.
+        RowCells& cells = *evening.rows.emplace_back(std::make_unique<RowCells>());
         for (int c = 0; c < kColumnCount; ++c) cells[std::size_t(c)] = gbk(query.value(1 + c));
     }
     if (query.lastError().isValid()) return fail(query.lastError());
@@ -347,8 +348,8 @@ StoreFault TallyStore::startNew(const Evening& evening) {
         if (!exec(insert)) return false;
         evening_ = insert.lastInsertId().toLongLong();
         rowIds_.clear();
-        for (const RowCells& cells : evening.rows) {
-            if (!insertRow(cells)) return false;
+        for (const std::unique_ptr<RowCells>& cells : evening.rows) {
+            if (!insertRow(cells ? *cells : RowCells{})) return false;
         }
         return writeLedger(evening.ledger);
     });

@@ -46,7 +46,7 @@ struct Ledger {
 
 // A whole evening as the window shows it.
 struct Evening {
-    std::vector<RowCells> rows;  // GBK
+    RowList rows;  // GBK
     Ledger ledger;
     std::array<QString, 3> settings;  // threshold, step, unit price, as typed
     int players = 4;                  // 2, 3 or 4
