@@ -97,6 +97,8 @@ private:
     StoreFault migrate();
     StoreFault findKept();
     StoreFault moveAside();
+    // Reads go through read calls again once the start is done.
+    StoreFault endStartReading();
     void closeFile();
     bool exec(QSqlQuery& query);
     bool exec(const QString& statement);
