@@ -140,11 +140,10 @@ Ledger EveningKeeper::windowLedger() const {
 Evening EveningKeeper::windowEvening() const {
     Evening evening;
     const TallyList& list = *window_.tallyList();
-    evening.rows.resize(std::size_t(countRows(list)));
+    evening.rows.reserve(std::size_t(countRows(list)));
     for (int r = 0; r < countRows(list); ++r) {
-        for (int c = 0; c < kColumnCount; ++c) {
-            evening.rows[std::size_t(r)][std::size_t(c)] = readCell(list, r, c);
-        }
+        RowCells& cells = *evening.rows.emplace_back(std::make_unique<RowCells>());
+        for (int c = 0; c < kColumnCount; ++c) cells[std::size_t(c)] = readCell(list, r, c);
     }
     evening.ledger = windowLedger();
     const auto edits = settingEdits(window_);

@@ -24,12 +24,14 @@ const RowCells& RowStore::at(int row) const {
     return *blocks_[b][std::size_t(row - blockStart_[b])];
 }
 
-void RowStore::append() {
+void RowStore::append() { append(std::make_unique<RowCells>()); }
+
+void RowStore::append(std::unique_ptr<RowCells> row) {
     if (blocks_.empty() || blocks_.back().size() >= std::size_t(kBlockRows)) {
         blocks_.emplace_back().reserve(kBlockRows);
         blockStart_.push_back(size_);
     }
-    blocks_.back().push_back(std::make_unique<RowCells>());
+    blocks_.back().push_back(std::move(row));
     ++size_;
 }
 
@@ -108,13 +110,12 @@ int TallyModel::appendRow() {
     return row;
 }
 
-void TallyModel::appendRows(std::vector<RowCells> rows) {
+void TallyModel::appendRows(RowList rows) {
     if (rows.empty()) return;
     const int first = rows_.size();
     beginInsertRows({}, first, first + int(rows.size()) - 1);
-    for (RowCells& cells : rows) {
-        rows_.append();
-        rows_.at(rows_.size() - 1) = std::move(cells);
+    for (std::unique_ptr<RowCells>& cells : rows) {
+        rows_.append(cells ? std::move(cells) : std::make_unique<RowCells>());
     }
     endInsertRows();
 }

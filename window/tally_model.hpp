@@ -13,6 +13,9 @@ namespace suanpan {
 
 inline constexpr int kColumnCount = 6;
 using RowCells = std::array<std::string, kColumnCount>;
+// Rows each in an allocation of its own, as the table keeps them: a table
+// filled from a list of them takes the rows over without copying a cell.
+using RowList = std::vector<std::unique_ptr<RowCells>>;
 
 // A sequence of rows in blocks of at most kBlockRows. Appends go to the last
 // block; removing a row moves the pointers of at most one block's rows (each
@@ -25,6 +28,7 @@ public:
     RowCells& at(int row);
     const RowCells& at(int row) const;
     void append();
+    void append(std::unique_ptr<RowCells> row);
     void erase(int row);
     void clear();
 
@@ -53,7 +57,7 @@ public:
     // writes do nothing.
     int appendRow();
     // Appends the rows after the last one, in one insertion.
-    void appendRows(std::vector<RowCells> rows);
+    void appendRows(RowList rows);
     void removeRow(int row);
     void removeAll();
     const std::string& cell(int row, int column) const;

@@ -22,6 +22,9 @@ constexpr int kSqliteFull = 13;
 constexpr int kSqliteCantOpen = 14;
 constexpr int kSqliteNotADatabase = 26;
 
+// The most of the file that is mapped into memory while it is read at start.
+constexpr qint64 kStartMapBytes = qint64(256) << 20;
+
 // Marks the file as this program's (SQLite's application_id): a database of
 // another program in its place counts as damaged.
 constexpr int kApplicationId = 0x5350746c;  // "SPtl"
@@ -166,9 +169,15 @@ StoreFault TallyStore::openFile() {
     // disk on its own (only checkpoints are): a killed process loses no
     // command, a power cut may take back the last few, never half of one,
     // and a hand stays well within its time.
+    //
+    // Until the evening is read or begun, the file is read through a memory
+    // map: the check below reads every page, and the kept evening's rows are
+    // read once more, which page by page through read calls cost several
+    // times as much. Only reading goes through the map, and only at start.
     if (!exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) ||
         !exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
         !exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
+        !exec(QStringLiteral("PRAGMA mmap_size=%1").arg(kStartMapBytes)) ||
         !exec(QStringLiteral("BEGIN EXCLUSIVE")) || !exec(QStringLiteral("COMMIT"))) {
         return fail(lastError_);
     }
@@ -275,10 +284,17 @@ StoreFault TallyStore::continueKept(Evening& evening) {
     rowIds_.reserve(std::size_t(keptRows_));
     while (query.next()) {
         rowIds_.push_back(query.value(0).toLongLong());
-        RowCells& cells = evening.rows.emplace_back();
+        // Each row read into the allocation the table keeps it in.
+        RowCells& cells = *evening.rows.emplace_back(std::make_unique<RowCells>());
         for (int c = 0; c < kColumnCount; ++c) cells[std::size_t(c)] = gbk(query.value(1 + c));
     }
     if (query.lastError().isValid()) return fail(query.lastError());
+    query = QSqlQuery();
+    return endStartReading();
+}
+
+StoreFault TallyStore::endStartReading() {
+    if (!exec(QStringLiteral("PRAGMA mmap_size=0"))) return fail(lastError_);
     return StoreFault::None;
 }
 
@@ -347,13 +363,14 @@ StoreFault TallyStore::startNew(const Evening& evening) {
         if (!exec(insert)) return false;
         evening_ = insert.lastInsertId().toLongLong();
         rowIds_.clear();
-        for (const RowCells& cells : evening.rows) {
-            if (!insertRow(cells)) return false;
+        for (const std::unique_ptr<RowCells>& cells : evening.rows) {
+            if (!insertRow(cells ? *cells : RowCells{})) return false;
         }
         return writeLedger(evening.ledger);
     });
-    if (fault == StoreFault::None) keptRows_ = keptHands_ = 0;
-    return fault;
+    if (fault != StoreFault::None) return fault;
+    keptRows_ = keptHands_ = 0;
+    return endStartReading();
 }
 
 StoreFault TallyStore::appendRow(const RowCells& cells, const Ledger& ledger) {

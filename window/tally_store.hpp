@@ -46,7 +46,7 @@ struct Ledger {
 
 // A whole evening as the window shows it.
 struct Evening {
-    std::vector<RowCells> rows;  // GBK
+    RowList rows;  // GBK
     Ledger ledger;
     std::array<QString, 3> settings;  // threshold, step, unit price, as typed
     int players = 4;                  // 2, 3 or 4
@@ -97,6 +97,8 @@ private:
     StoreFault migrate();
     StoreFault findKept();
     StoreFault moveAside();
+    // Reads go through read calls again once the start is done.
+    StoreFault endStartReading();
     void closeFile();
     bool exec(QSqlQuery& query);
     bool exec(const QString& statement);

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rows; ++r) {
         const std::string gain = QString::number(4.5 * (r + 1)).toStdString();
         const std::string loss = QString::number(-1.5 * (r + 1)).toStdString();
-        evening.rows.push_back({std::to_string(r + 1), gain, loss, loss, loss, summary});
+        evening.rows.push_back(std::make_unique<suanpan::RowCells>(
+            suanpan::RowCells{std::to_string(r + 1), gain, loss, loss, loss, summary}));
     }
     evening.ledger.selected = rows - 1;
     evening.ledger.summary = QString::fromUtf16(u"甲方胡12胡,每人出:1.5元,共收:4.5元");

@@ -3,9 +3,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QWheelEvent>
 #include <QTest>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,6 +87,7 @@ private slots:
     void statusParts();
     void statusPartsOutsideTheBar();
     void blockStoreMatchesAPlainList();
+    void appendRowsAddsTheListAfterTheLastRow();
 
 private:
     TallyList* list_ = nullptr;
@@ -554,6 +557,49 @@ void TableOpsTest::blockStoreMatchesAPlainList() {
     store.append();
     QCOMPARE(store.size(), 1);
     QCOMPARE(store.at(0)[0], std::string());
+}
+
+void TableOpsTest::appendRowsAddsTheListAfterTheLastRow() {
+    // Rows already there, then a list long enough to fill several blocks,
+    // with a missing entry, in one insertion; the list's rows are taken
+    // over as they are, not copied.
+    fill(*list_, 5);
+    TallyModel& model = list_->tallyModel();
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    RowList rows;
+    std::vector<const RowCells*> given;
+    for (int r = 0; r < 300; ++r) {
+        if (r == 130) {
+            rows.emplace_back();
+        } else {
+            rows.push_back(std::make_unique<RowCells>(
+                RowCells{std::to_string(100 + r), "1.5", "-0.5", "-0.5", "-0.5", gbk(u"甲方胡")}));
+        }
+        given.push_back(rows.back().get());
+    }
+    model.appendRows(std::move(rows));
+
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), 5);
+    QCOMPARE(inserted.first().at(2).toInt(), 304);
+    QCOMPARE(countRows(*list_), 305);
+    QCOMPARE(readCell(*list_, 4, 0), std::string("4,0"));
+    for (int r = 0; r < 300; ++r) {
+        const int row = 5 + r;
+        if (r == 130) {
+            for (int c = 0; c < 6; ++c) QCOMPARE(readCell(*list_, row, c), std::string());
+            continue;
+        }
+        QCOMPARE(readCell(*list_, row, 0), std::to_string(100 + r));
+        QCOMPARE(readCell(*list_, row, 5), gbk(u"甲方胡"));
+        QCOMPARE(&model.cell(row, 0), &(*given[std::size_t(r)])[0]);
+    }
+    // The rows go on like any other: removed from the middle, appended to.
+    deleteRow(*list_, 100);
+    QCOMPARE(readCell(*list_, 100, 0), std::to_string(100 + 96));
+    QCOMPARE(readCell(*list_, appendEmptyRow(*list_) - 1, 0), std::to_string(100 + 299));
+    model.appendRows({});
+    QCOMPARE(inserted.size(), 2);  // the empty row; the empty list adds nothing
 }
 
 QTEST_MAIN(TableOpsTest)
