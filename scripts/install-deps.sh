@@ -18,6 +18,9 @@ packages=(
   libqt6sql6-sqlite
   # The engine's cross checks: aarch64 under qemu-user, Windows under Wine.
   g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine wine64
+  # The Windows program: Qt base and SQLite cross-built from Debian's sources
+  # (ninja for Qt; tcl makes SQLite's one-file source).
+  ninja-build tcl xz-utils
 )
 
 missing=()
