@@ -14,11 +14,11 @@ constexpr UINT kGbk = 936;
 bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 bool isTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 
-// One character's bytes (one or two) to UTF-16, or U+FFFD when the code
-// page has no character there.
-void appendCharacter(QString& text, const char* bytes, int count) {
+// A lead and a trail byte to UTF-16, or U+FFFD when the code page has no
+// character there.
+void appendPair(QString& text, const char* bytes) {
     wchar_t wide[2];
-    const int n = MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, bytes, count, wide, 2);
+    const int n = MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, bytes, 2, wide, 2);
     if (n <= 0) {
         text += QChar(QChar::ReplacementCharacter);
         return;
@@ -53,13 +53,15 @@ QString decodeGbk(std::string_view bytes) {
             ++i;
         } else if (isLeadByte(b) && i + 1 < bytes.size() &&
                    isTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
-            appendCharacter(text, bytes.data() + i, 2);
+            appendPair(text, bytes.data() + i);
             i += 2;
         } else if (isLeadByte(b)) {
             text += QChar(QChar::ReplacementCharacter);
             ++i;
         } else {
-            appendCharacter(text, bytes.data() + i, 1);  // 0x80 (euro sign) or 0xFF
+            // Code page 936's single bytes 0x80 and 0xFF, which not every
+            // system's table has.
+            text += QChar(b == 0x80 ? 0x20AC : 0xF8F5);
             ++i;
         }
     }

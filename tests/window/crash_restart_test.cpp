@@ -276,8 +276,10 @@ void CrashRestartTest::killedAndRestarted() {
         QVERIFY2(child.state() == QProcess::Running, "the child ended by itself");
         child.kill();
         QVERIFY(child.waitForFinished(10000));
+        // Lines end in "\r\n" on Windows.
         const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
-        for (const QByteArray& line : lines) {
+        for (const QByteArray& rawLine : lines) {
+            const QByteArray line = rawLine.trimmed();
             if (line.startsWith("done ")) {
                 candidates = {line.mid(5)};
                 ++commands;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -53,6 +54,16 @@ suanpan::PromptResult runPrompt(const QString& initialText, Gesture gesture,
 }  // namespace
 
 Q_DECLARE_METATYPE(Gesture)
+
+// Windows' event dispatcher under Qt's offscreen platform (the Windows
+// build's tests run that way under Wine) never gives a prompt that an owner
+// blocks the activation back, nor restores a minimised one: the test would
+// wait for ever. The Linux runs, offscreen and on a real X server under
+// openbox, check it.
+static bool activationUntestable() {
+    return QSysInfo::kernelType() == QLatin1String("winnt") &&
+           QGuiApplication::platformName() == QLatin1String("offscreen");
+}
 
 class PromptDialogTest : public QObject {
     Q_OBJECT
@@ -409,6 +420,7 @@ void PromptDialogTest::layoutFollowsDialogUnits() {
 // it does without a window manager) does not keep the keyboard: the prompt
 // is active again and what is typed next goes into it.
 void PromptDialogTest::keyboardStaysWithThePrompt() {
+    if (activationUntestable()) QSKIP("no activation to test on Windows' offscreen platform");
     QWidget owner;
     owner.show();
     owner.activateWindow();
@@ -431,6 +443,7 @@ void PromptDialogTest::keyboardStaysWithThePrompt() {
 // A window manager that minimises the prompt (openbox offers to, without a
 // minimise box) does not leave it minimised: it comes back, active.
 void PromptDialogTest::minimisedPromptComesBack() {
+    if (activationUntestable()) QSKIP("no activation to test on Windows' offscreen platform");
     bool cameBack = false;
     const auto result = runPrompt("6", [&](QWidget* d) {
         d->windowHandle()->setWindowState(Qt::WindowMinimized);
