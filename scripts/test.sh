@@ -21,7 +21,7 @@ scripts/fuzz.sh 10
 scripts/cross-check.sh
 
 # The Windows program and its window tests under Wine. The first run on a
-# machine cross-builds Qt base for Windows (about 30 minutes on two cores).
+# machine cross-builds Qt base for Windows (about 28 minutes on two cores).
 scripts/windows-check.sh
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUANPAN_SANITIZE=ON \

@@ -2,7 +2,7 @@
 # Builds the Windows program on this Debian machine and gathers it, laid out
 # as windeployqt lays one out, into build/windows/suanpan-VERSION-win64.zip.
 # Installs what is missing; the first run also cross-builds Qt base once
-# (scripts/lib/qt-mingw.sh, about 30 minutes on two cores), which later runs
+# (scripts/lib/qt-mingw.sh, about 28 minutes on two cores), which later runs
 # find in ~/.cache/suanpan.
 #   scripts/windows-build.sh [--tests]
 # With --tests it also builds the window's tests for Windows, beside the
