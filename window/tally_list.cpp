@@ -130,7 +130,7 @@ int TallyList::rowAt(int y) const {
 // starts right under the headings.
 int TallyList::verticalOffset() const { return verticalScrollBar()->value() * rowHeight(); }
 
-int TallyList::wholeRowsShown() const { return std::max(1, viewport()->height() / rowHeight()); }
+int TallyList::wholeRowsIn(int height) const { return std::max(1, height / rowHeight()); }
 
 void TallyList::scrollContentsBy(int dx, int dy) {
     // The view moves its contents by pixels.
@@ -163,7 +163,7 @@ void TallyList::scrollTo(const QModelIndex& index, ScrollHint hint) {
     // the top, the bottom or the middle of the rows wholly in view, or
     // (EnsureVisible) just inside them if it is not already.
     const int row = index.row();
-    const int shown = wholeRowsShown();
+    const int shown = wholeRowsIn(viewport()->height());
     QScrollBar* rows = verticalScrollBar();
     int top = rows->value();
     switch (hint) {
@@ -302,7 +302,7 @@ void TallyList::updateGeometries() {
 
         // Down by whole rows: scrolled to the end, the last row is wholly in
         // view, with less than a row's room left empty below it.
-        const int shown = std::max(1, size.height() / rowHeight());
+        const int shown = wholeRowsIn(size.height());
         QScrollBar* down = verticalScrollBar();
         down->setPageStep(shown);
         down->setRange(0, std::max(0, model_.rowCount() - shown));

@@ -66,8 +66,8 @@ private:
     void setUp();
 
     int rowsLength() const;
-    // How many rows the view shows whole, at least one.
-    int wholeRowsShown() const;
+    // How many rows a viewport of `height` pixels shows whole, at least one.
+    int wholeRowsIn(int height) const;
 
     TallyModel model_;
     bool layingOut_ = false;

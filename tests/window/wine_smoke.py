@@ -44,10 +44,8 @@ def wait_for(what, condition, deadline=DEADLINE):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-def visible_windows(name=None):
-    args = ["xdotool", "search", "--onlyvisible"]
-    args += ["--name", name] if name else ["--name", ""]
-    return run(*args, check=False).split()
+def visible_windows():
+    return run("xdotool", "search", "--onlyvisible", "--name", "", check=False).split()
 
 
 def geometry(window):
@@ -89,10 +87,14 @@ class Smoke:
         with os.fdopen(read) as f:
             os.environ["DISPLAY"] = ":" + f.readline().strip()
 
+    def kept_files(self, pattern):
+        """Files the program keeps in the prefix's application data."""
+        return glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", "AppData", "Roaming",
+                                      "**", pattern), recursive=True)
+
     def kept_evening(self):
         """The rows of the evening the program keeps, as GBK-decoded texts."""
-        files = glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", "AppData", "Roaming",
-                                       "**", "tally.sqlite"), recursive=True)
+        files = self.kept_files("tally.sqlite")
         if not files:
             return None
         # The program holds the file locked while it runs; a copy of the file
@@ -110,8 +112,7 @@ class Smoke:
         return [[bytes(c).decode("gbk") for c in row] for row in rows]
 
     def forget_kept_evenings(self):
-        for f in glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", "AppData", "Roaming",
-                                        "**", "tally.sqlite*"), recursive=True):
+        for f in self.kept_files("tally.sqlite*"):
             os.remove(f)
 
     @staticmethod
@@ -175,14 +176,13 @@ class Smoke:
 
         print("4. the menu at the pointer +3,+3")
         px, py = x + 400, y + 320  # inside the table
-        before = set(run("xdotool", "search", "--onlyvisible", "--class", "", check=False).split())
+        before = set(visible_windows())
         run("xdotool", "mousemove", str(px), str(py))
         time.sleep(0.3)
         run("xdotool", "click", "3")
 
         def menu():
-            now = set(run("xdotool", "search", "--onlyvisible", "--class", "", check=False).split())
-            return next(iter(now - before - {window}), None)
+            return next(iter(set(visible_windows()) - before - {window}), None)
 
         popup = wait_for("the menu", menu)
         mx, my, mw, mh = geometry(popup)
