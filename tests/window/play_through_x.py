@@ -27,6 +27,7 @@ window's title bar, the table scrolled) are left in the artefacts folder.
 Run with /usr/bin/python3: Debian's pyatspi loads only there.
 Usage: play_through_x.py PROGRAM ARTEFACTS_FOLDER [openbox]
 """
+import ctypes
 import datetime
 import os
 import queue
@@ -203,6 +204,30 @@ def outer_frame(window, geometry):
     extents = x_property(window, "_NET_FRAME_EXTENTS")
     left, right, top, bottom = map(int, extents.split(",")) if extents else (0, 0, 0, 0)
     return (x - left, y - top, w + left + right, h + top + bottom)
+
+
+def set_motif_hints(window, values):
+    """Sets a window's Motif hints. xprop cannot: it gives a property the
+    type its format names, and window managers read these hints only with
+    their own type."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                    ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise Failure("cannot open the X display")
+    hints = x11.XInternAtom(display, b"_MOTIF_WM_HINTS", 0)
+    data = (ctypes.c_long * len(values))(*values)  # format 32 is a C long each
+    PROP_MODE_REPLACE = 0
+    x11.XChangeProperty(display, int(window, 0), hints, hints, 32, PROP_MODE_REPLACE,
+                        data, len(values))
+    x11.XCloseDisplay(display)  # sends what is queued
 
 
 def work_area():
@@ -721,34 +746,60 @@ class Play:
                           (what, holder.get("frame"), holder.get("want")))
         self.note("ok   %s centred by its outer frame" % what)
 
+    def new_frame_keeps_centred(self, window, what):
+        """The window manager gives the shown window another frame: Motif
+        hints that ask for a border and no title bar. The window is centred
+        again by its new frame."""
+        values = [int(v, 0) for v in x_property(window, "_MOTIF_WM_HINTS").split(",")]
+        MWM_HINTS_DECORATIONS, MWM_DECOR_BORDER = 0x2, 0x2
+        values[0] |= MWM_HINTS_DECORATIONS
+        values[2] = MWM_DECOR_BORDER
+        before = x_property(window, "_NET_FRAME_EXTENTS")
+        set_motif_hints(window, values)
+        wait_for("another frame around " + what,
+                 lambda: x_property(window, "_NET_FRAME_EXTENTS") != before)
+        self.check_centred(window, what + " in its new frame")
+
     def minimise_comes_back(self, window, what):
         """Has the window manager minimise the window, which must come back
-        by itself, shown again."""
-        # xprop writes each change at once only with its output line-buffered.
-        spy = subprocess.Popen(["stdbuf", "-oL", "xprop", "-spy", "-id", window, "WM_STATE"],
-                               stdout=subprocess.PIPE, text=True)
-        changes = queue.Queue()
-        threading.Thread(target=lambda: [changes.put(line.split(":")[1].strip())
-                                         for line in spy.stdout if "window state:" in line],
+        by itself, shown again. The window's own unmap and map events tell
+        it: a watch on WM_STATE re-reads the property on each change, and
+        reads "Normal" twice when the window is back before the first read."""
+        # xev writes each event at once only with its output line-buffered.
+        watch = subprocess.Popen(["stdbuf", "-oL", "xev", "-id", window,
+                                  "-event", "structure", "-event", "property"],
+                                 stdout=subprocess.PIPE, text=True)
+        events = queue.Queue()
+        threading.Thread(target=lambda: [events.put(line.split()[0]) for line in watch.stdout
+                                         if " event, serial " in line],
                          daemon=True).start()
         seen = []
 
-        def expect_state(state):
+        def expect_event(name):
             while True:
                 try:
-                    seen.append(changes.get(timeout=DEADLINE))
+                    seen.append(events.get(timeout=DEADLINE))
                 except queue.Empty:
-                    raise Failure("%s: states %r, no %s after them" % (what, seen, state))
-                if seen[-1] == state:
+                    raise Failure("%s: events %r, no %s after them" % (what, seen, name))
+                if seen[-1] == name:
                     return
+
+        def mark():
+            run("xprop", "-id", window, "-f", "_SUANPAN_TEST_MARK", "8s",
+                "-set", "_SUANPAN_TEST_MARK", "x")
+            return not events.empty()
         try:
-            expect_state("Normal")
+            # xev listens once a property change of the test's own shows.
+            wait_for("xev listening on " + what, mark)
+            expect_event("PropertyNotify")
             run("xdotool", "windowminimize", window)
-            expect_state("Iconic")
-            expect_state("Normal")
+            expect_event("UnmapNotify")
+            expect_event("MapNotify")
         finally:
-            spy.kill()
-            spy.wait()
+            watch.kill()
+            watch.wait()
+        wait_for("%s in the Normal state again" % what,
+                 lambda: "Normal" in run("xprop", "-id", window, "WM_STATE"))
         self.note("ok   minimised %s came back" % what)
 
     # --- the steps
@@ -919,6 +970,8 @@ class Play:
         self.check_centred(prompt, "the prompt")
         self.check_no_min_max(prompt, "the prompt")
         self.shot("3-prompt")
+        if self.window_manager:
+            self.new_frame_keeps_centred(prompt, "the prompt")
         self.keys("Escape")
         self.no_dialog()
         want.focus = "甲方胡牌"

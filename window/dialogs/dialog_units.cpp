@@ -4,8 +4,10 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdint>
@@ -46,24 +48,47 @@ QRect toPixels(DialogBaseUnits units, QRect rect) {
 
 namespace {
 
-// Watches its dialog until the dialog's frame has a size of its own, then
-// centres it by that frame and goes. The frame becomes known with a move or
-// resize of the window, or at the latest when the framed window is exposed;
-// no event to the dialog itself need follow.
+// The margins of the frame around a window, as the platform tells them now.
+// The widget keeps a copy of them that it renews only when the window moves
+// or is resized, and a window manager can change the frame without either.
+QMargins frameMarginsNow(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+// Keeps its dialog centred by the dialog's outer frame. The frame becomes
+// known with a move or resize of the window, or at the latest when the
+// framed window is exposed. While a window manager takes the dialog in, it
+// may pass it through sizes and frames that are not its last (a busy manager
+// can even apply the window's size from before it was laid out), so each new
+// frame size centres the dialog again. A move by the user keeps the size:
+// the dialog stays where the user put it.
 class FrameWatcher final : public QObject {
 public:
     FrameWatcher(QWidget& dialog, const QScreen* screen)
         : QObject(&dialog), dialog_(dialog), screen_(screen) {
         dialog.installEventFilter(this);
+        // An X window manager may also frame a window anew without moving
+        // it, and tell only through a property of the window, which comes
+        // to the program as no event: a look now and then while the dialog
+        // shows finds that frame too.
+        look_.setInterval(50);
+        connect(&look_, &QTimer::timeout, this, &FrameWatcher::centreIfNewFrame);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::Show:
-                if (watched == &dialog_ && dialog_.windowHandle() != nullptr)
-                    dialog_.windowHandle()->installEventFilter(this);
+                if (watched == &dialog_) {
+                    if (dialog_.windowHandle() != nullptr)
+                        dialog_.windowHandle()->installEventFilter(this);
+                    look_.start();
+                }
                 break;
+            case QEvent::Hide:
+                if (watched == &dialog_) look_.stop();
+                return false;
             case QEvent::Expose:
             case QEvent::Move:
             case QEvent::Resize:
@@ -71,27 +96,31 @@ protected:
             default:
                 return false;
         }
-        if (dialog_.isVisible() && hasFrame()) {
-            dialog_.removeEventFilter(this);
-            if (dialog_.windowHandle() != nullptr) dialog_.windowHandle()->removeEventFilter(this);
-            centreInWorkArea(dialog_, screen_);
-            deleteLater();
-        }
+        centreIfNewFrame();
         return false;
     }
 
 private:
+    void centreIfNewFrame() {
+        const QMargins margins = frameMarginsNow(dialog_);
+        if (!dialog_.isVisible() || !isFrame(margins)) return;
+        const QSize outer = dialog_.size().grownBy(margins);
+        if (outer == centredFor_) return;
+        centredFor_ = outer;
+        centreInWorkArea(dialog_, screen_);
+    }
+
     // A frame around the dialog, and not the margins Qt reads while the
     // window manager is still putting it there: those can even be negative.
-    bool hasFrame() const {
-        const QSize frame = dialog_.frameGeometry().size();
-        const QSize client = dialog_.size();
-        return frame != client && frame.width() >= client.width() &&
-               frame.height() >= client.height();
+    static bool isFrame(QMargins margins) {
+        return !margins.isNull() && margins.left() + margins.right() >= 0 &&
+               margins.top() + margins.bottom() >= 0;
     }
 
     QWidget& dialog_;
     const QScreen* screen_;
+    QSize centredFor_;  // the frame size the dialog was last centred for
+    QTimer look_;
 };
 
 }  // namespace
@@ -104,13 +133,16 @@ void centreInWorkArea(QWidget& dialog, const QScreen* screen) {
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QRect work = screen->availableGeometry();
-    const QSize outer = dialog.frameGeometry().size();
+    const QMargins margins = frameMarginsNow(dialog);
+    const QSize outer = dialog.size().grownBy(margins);
     // Centre with the work area's exclusive right and bottom edges.
     int x = (2 * work.left() + work.width() - outer.width()) / 2;
     int y = (2 * work.top() + work.height() - outer.height()) / 2;
     if (x < work.left()) x = work.left();
     if (y < work.top()) y = work.top();
-    dialog.move(x, y);
+    // Placed by its client area, as the widget would place the frame by the
+    // margins it last saw.
+    dialog.setGeometry(QRect(QPoint(x + margins.left(), y + margins.top()), dialog.size()));
 }
 
 }  // namespace suanpan

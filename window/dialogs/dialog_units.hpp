@@ -42,7 +42,7 @@ void centreInWorkArea(QWidget& dialog, const QScreen* screen);
 // A window manager puts its frame around a dialog only after the dialog is
 // shown, so that a dialog centred when shown is centred by its client area.
 // This centres `dialog` once more (centreInWorkArea) as soon as it has a
-// frame.
+// frame, and again whenever that frame takes another size.
 void centreAgainWhenFramed(QWidget& dialog, const QScreen* screen);
 
 }  // namespace suanpan
