@@ -10,7 +10,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,13 +23,14 @@
 #include <cstdint>
 #include <limits>
 
-#include "counter_status_bar.hpp"
-#include "cut_text_tip.hpp"
 #include "dialogs/fonts.hpp"
-#include "gbk.hpp"
-#include "table_ops.hpp"
+#include "table/counter_status_bar.hpp"
+#include "table/cut_text_tip.hpp"
+#include "table/table_ops.hpp"
+#include "table/tally_list.hpp"
 #include "tally/date_time.hpp"
-#include "tally_list.hpp"
+#include "text/gbk.hpp"
+#include "text/typed_input.hpp"
 
 namespace suanpan {
 
@@ -39,23 +39,6 @@ namespace {
 // Twice the height of a sunken 3-D edge, the least room an edit box keeps
 // around one line of text.
 constexpr int kEditEdges = 2 * 2;
-
-bool isControlCharacter(QChar c) { return c.unicode() < 32 || c.unicode() == 127; }
-
-bool acceptsCharacter(QChar c, bool allowsPoint) {
-    const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || u == '-' || (allowsPoint && u == '.');
-}
-
-// What may be typed into a box: a text is typed whole, or the characters
-// that the box does not take are dropped from it.
-QString acceptedPart(const QString& typed, bool allowsPoint) {
-    QString kept;
-    for (QChar c : typed) {
-        if (isControlCharacter(c) || acceptsCharacter(c, allowsPoint)) kept += c;
-    }
-    return kept;
-}
 
 template <typename W>
 W* makeControl(QWidget* parent, const char* name, QRect place) {
@@ -125,29 +108,24 @@ QFont songFont(int characterHeight) {
 }
 
 QString normalisedStepText(QStringView text) {
-    qsizetype i = 0;
-    const auto isBlank = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == ' ' || (u >= '\t' && u <= '\r');
-    };
-    while (i < text.size() && isBlank(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    std::uint64_t magnitude = 0;  // wraps around past 64 bits
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        magnitude = magnitude * 10 + std::uint64_t(text[i].unicode() - u'0');
-    }
-    if (negative) magnitude = std::uint64_t(0) - magnitude;
-    const auto value = static_cast<std::int64_t>(magnitude);
-    const auto clamped = std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+    const auto clamped = std::clamp<std::int64_t>(readTypedInteger(text),
+                                                  std::numeric_limits<std::int32_t>::min(),
                                                   std::numeric_limits<std::int32_t>::max());
     return clamped == 0 ? QString() : QString::number(clamped);
 }
 
-MainWindow::MainWindow() {
+QString undoItemText(const QString& command) {
+    return command.isEmpty() ? QStringLiteral(u"撤销(&Z)")
+                             : QStringLiteral(u"撤销 %1(&Z)").arg(command);
+}
+
+QString redoItemText(const QString& command) {
+    return command.isEmpty() ? QStringLiteral(u"重做(&Y)")
+                             : QStringLiteral(u"重做 %1(&Y)").arg(command);
+}
+
+MainWindow::MainWindow()
+    : evening_(std::make_unique<Evening>()), history_(std::make_unique<History>(*evening_)) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -156,9 +134,17 @@ MainWindow::MainWindow() {
     setFixedSize(kClientSize);
     buildFunctionMenu();
     buildControls();
+    showEvening();
 }
 
-MainWindow::~MainWindow() = default;
+// The controls go before the evening they show.
+MainWindow::~MainWindow() {
+    disconnect(&history_->stack(), nullptr, this, nullptr);
+    const QObjectList children = this->children();
+    for (QObject* child : children) {
+        if (child->isWidgetType()) delete child;
+    }
+}
 
 void MainWindow::buildFunctionMenu() {
     functionMenu_ = new QMenu(QStringLiteral(u"功能"), this);
@@ -170,6 +156,20 @@ void MainWindow::buildFunctionMenu() {
     QAction* deleteAll = functionMenu_->addAction(QStringLiteral(u"删除全部"));
     deleteAll->setObjectName(QStringLiteral("deleteAllItem"));
     functionMenu_->addSeparator();
+    // Undo and redo of the ledger commands; their keys work in the whole
+    // window, but for an edit box's own.
+    undoItem_ = functionMenu_->addAction(undoItemText({}));
+    undoItem_->setObjectName(QStringLiteral("undoItem"));
+    undoItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redoItem_ = functionMenu_->addAction(redoItemText({}));
+    redoItem_->setObjectName(QStringLiteral("redoItem"));
+    redoItem_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    for (QAction* item : {undoItem_, redoItem_}) {
+        item->setShortcutContext(Qt::WindowShortcut);
+        addAction(item);
+    }
+    functionMenu_->addSeparator();
     QAction* exit = functionMenu_->addAction(QStringLiteral(u"退出"));
     exit->setObjectName(QStringLiteral("exitItem"));
     // A chosen item's command runs from the event queue, once the pop-up
@@ -178,6 +178,19 @@ void MainWindow::buildFunctionMenu() {
             Qt::QueuedConnection);
     connect(deleteAll, &QAction::triggered, this, &MainWindow::onDeleteAll, Qt::QueuedConnection);
     connect(exit, &QAction::triggered, this, &MainWindow::onExit, Qt::QueuedConnection);
+    connect(undoItem_, &QAction::triggered, this, &MainWindow::onUndo, Qt::QueuedConnection);
+    connect(redoItem_, &QAction::triggered, this, &MainWindow::onRedo, Qt::QueuedConnection);
+    connect(&history_->stack(), &QUndoStack::indexChanged, this, &MainWindow::showUndoItems);
+    showUndoItems();
+}
+
+void MainWindow::showUndoItems() {
+    const LedgerCommand* undo = history_->nextUndo();
+    const LedgerCommand* redo = history_->nextRedo();
+    undoItem_->setText(undoItemText(undo ? undo->text() : QString()));
+    undoItem_->setEnabled(undo != nullptr);
+    redoItem_->setText(redoItemText(redo ? redo->text() : QString()));
+    redoItem_->setEnabled(redo != nullptr);
 }
 
 void MainWindow::buildControls() {
@@ -219,15 +232,19 @@ void MainWindow::buildControls() {
         l->setWordWrap(false);
         return l;
     };
-    const auto edit = [this](const char* name, QRect place, const char16_t* text,
+    const auto edit = [this](const char* name, QRect place, Setting setting,
                              Qt::Alignment alignment, QLabel* caption) {
         auto* e = makeControl<QLineEdit>(settingsGroup_, name, place);
         e->setFont(songFont(21));
         e->setAlignment(alignment | Qt::AlignVCenter);
         // No length limit: a text of any length, typed, pasted or set, is kept whole.
         e->setMaxLength(std::numeric_limits<int>::max());
-        e->setText(QString::fromUtf16(text));
+        e->setText(evening_->setting(setting));
         e->setCursorPosition(0);
+        filterTypedCharacters(*e, setting == Setting::Step ? TypedCharacters::DigitsAndMinus
+                                                           : TypedCharacters::DigitsMinusAndPoint);
+        connect(e, &QLineEdit::textChanged, this,
+                [this, setting](const QString& text) { evening_->setSetting(setting, text); });
         e->setAccessibleName(caption->text());
         caption->setBuddy(e);
         // A box never gets lower than one line of its font between two edges.
@@ -244,11 +261,13 @@ void MainWindow::buildControls() {
         return e;
     };
     thresholdLabel_ = label("thresholdLabel", {253, 34, 69, 24}, u"起胡数");
-    thresholdEdit_ = edit("thresholdEdit", {322, 34, 68, 24}, u"6", Qt::AlignHCenter, thresholdLabel_);
+    thresholdEdit_ = edit("thresholdEdit", {322, 34, 68, 24}, Setting::Threshold, Qt::AlignHCenter,
+                          thresholdLabel_);
     stepLabel_ = label("stepLabel", {396, 34, 55, 24}, u"胡,多");
-    stepEdit_ = edit("stepEdit", {456, 34, 68, 24}, u"3", Qt::AlignHCenter, stepLabel_);
+    stepEdit_ = edit("stepEdit", {456, 34, 68, 24}, Setting::Step, Qt::AlignHCenter, stepLabel_);
     priceLabel_ = label("priceLabel", {531, 34, 57, 24}, u"胡单价");
-    unitPriceEdit_ = edit("unitPriceEdit", {592, 34, 68, 24}, u"0.5", Qt::AlignLeft, priceLabel_);
+    unitPriceEdit_ = edit("unitPriceEdit", {592, 34, 68, 24}, Setting::UnitPrice, Qt::AlignLeft,
+                          priceLabel_);
 
     clockTimer_ = new QTimer(this);
     clockTimer_->setObjectName(QStringLiteral("clockTimer"));
@@ -263,7 +282,7 @@ void MainWindow::buildControls() {
     summaryLabel_->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     summaryLabel_->setFont(songFont(19));
 
-    counterStatusBar_ = new CounterStatusBar(this);
+    counterStatusBar_ = new CounterStatusBar(*evening_, this);
     counterStatusBar_->setObjectName(QStringLiteral("counterStatusBar"));
     counterStatusBar_->setFont(songFont(19));
     setStatusBar(counterStatusBar_);
@@ -281,10 +300,21 @@ void MainWindow::buildControls() {
     }
     recountButton_->setAutoDefault(false);
 
-    tallyList_ = new TallyList(songFont(19), client);
+    tallyList_ = new TallyList(*evening_, songFont(19), client);
     tallyList_->setObjectName(QStringLiteral("tallyList"));
     tallyList_->setGeometry(19, 145, 735, 288);
 
+    // The mode is the evening's: a radio button the user selects sets it, and
+    // the button of the evening's mode is the one selected.
+    const std::array<std::pair<QRadioButton*, tally::PlayerMode>, 3> modes = {
+        {{twoPlayersRadio_, tally::PlayerMode::TwoPlayers},
+         {threePlayersRadio_, tally::PlayerMode::ThreePlayers},
+         {fourPlayersRadio_, tally::PlayerMode::FourPlayers}}};
+    for (const auto& [radio, mode] : modes) {
+        connect(radio, &QRadioButton::toggled, this, [this, mode = mode](bool on) {
+            if (on) evening_->setMode(mode);
+        });
+    }
     connect(twoPlayersRadio_, &QRadioButton::clicked, this, &MainWindow::onTwoPlayers);
     connect(threePlayersRadio_, &QRadioButton::clicked, this, &MainWindow::onThreePlayers);
     connect(fourPlayersRadio_, &QRadioButton::clicked, this, &MainWindow::onFourPlayers);
@@ -301,6 +331,41 @@ void MainWindow::buildControls() {
         tabOrder_[i]->installEventFilter(this);
     }
     tallyList_->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::showEvening() {
+    Evening& e = *evening_;
+    connect(&e, &Evening::summaryChanged, this,
+            [this] { summaryLabel_->setText(fromGbk(evening_->summary())); });
+    const std::array<QLineEdit*, kSettingCount> edits = {thresholdEdit_, stepEdit_, unitPriceEdit_};
+    connect(&e, &Evening::settingChanged, this, [this, edits](Setting which) {
+        QLineEdit* edit = edits[std::size_t(which)];
+        if (edit->text() == evening_->setting(which)) return;
+        edit->setText(evening_->setting(which));
+        edit->setCursorPosition(0);
+    });
+    connect(&e, &Evening::modeChanged, this, &MainWindow::showMode);
+}
+
+void MainWindow::showMode(tally::PlayerMode mode) {
+    // As the radio button's click leaves it: selected, and the seat buttons
+    // enabled to match.
+    QRadioButton* radio = mode == tally::PlayerMode::TwoPlayers     ? twoPlayersRadio_
+                          : mode == tally::PlayerMode::ThreePlayers ? threePlayersRadio_
+                                                                    : fourPlayersRadio_;
+    if (radio->isChecked()) return;
+    radio->setChecked(true);
+    switch (mode) {
+        case tally::PlayerMode::TwoPlayers:
+            onTwoPlayers();
+            break;
+        case tally::PlayerMode::ThreePlayers:
+            onThreePlayers();
+            break;
+        case tally::PlayerMode::FourPlayers:
+            onFourPlayers();
+            break;
+    }
 }
 
 QPushButton* MainWindow::seatWonButton(int seat) const {
@@ -334,8 +399,8 @@ void MainWindow::onFourPlayers() {
 }
 
 void MainWindow::resetCounters() {
-    for (int part : {1, 3, 5, 7, 9}) writePart(*counterStatusBar_, part, "0");
-    summaryLabel_->clear();
+    for (int part : kCounterParts) evening_->setCounter(part, "0");
+    evening_->setSummary({});
 }
 
 void MainWindow::centreOnScreen() {
@@ -377,15 +442,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!widget) return QMainWindow::eventFilter(watched, event);
     auto* edit = qobject_cast<QLineEdit*>(widget);
     switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (handleWindowKey(widget, key)) return true;
-            if (edit && filterTypedText(edit, event)) return true;
+        case QEvent::KeyPress:
+            if (handleWindowKey(widget, static_cast<QKeyEvent*>(event))) return true;
+            break;
+        case QEvent::ShortcutOverride: {
+            // In an edit box the undo and redo keys are the box's own.
+            const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+            if (edit && (undoItem_->shortcuts().contains(pressed) ||
+                         redoItem_->shortcuts().contains(pressed))) {
+                event->accept();
+                return true;
+            }
             break;
         }
-        case QEvent::InputMethod:
-            if (edit && filterTypedText(edit, event)) return true;
-            break;
         case QEvent::FocusOut:
             // A pop-up (the box's own context menu) leaves the focus where it is.
             if (widget == stepEdit_ &&
@@ -458,33 +527,6 @@ void MainWindow::moveRadioSelection(QRadioButton* from, bool forward) {
     QRadioButton* next = radios[(i + (forward ? 1 : 2)) % 3];
     next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     next->click();  // selects it, clears the other two and runs its handler
-}
-
-bool MainWindow::filterTypedText(QLineEdit* edit, QEvent* event) {
-    const bool allowsPoint = edit != stepEdit_;
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Shortcuts such as Ctrl+V are commands, not typed characters.
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-            return false;
-        }
-        const QString typed = key->text();
-        const QString kept = acceptedPart(typed, allowsPoint);
-        if (kept == typed) return false;
-        if (!kept.isEmpty()) edit->insert(kept);
-        return true;
-    }
-    if (event->type() == QEvent::InputMethod) {
-        auto* input = static_cast<QInputMethodEvent*>(event);
-        const QString typed = input->commitString();
-        const QString kept = acceptedPart(typed, allowsPoint);
-        if (kept == typed) return false;
-        QInputMethodEvent filtered(input->preeditString(), input->attributes());
-        filtered.setCommitString(kept, input->replacementStart(), input->replacementLength());
-        QCoreApplication::sendEvent(edit, &filtered);
-        return true;
-    }
-    return false;
 }
 
 void MainWindow::normaliseStepEdit() {

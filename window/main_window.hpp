@@ -1,11 +1,15 @@
 // The program's one window: the settings, the won buttons, the account line,
 // the tally table and the counter status bar, the clock in the title bar and
-// the window-wide keyboard rules.
+// the window-wide keyboard rules. It shows the evening (evening/) and runs
+// the user's commands on it.
 #pragma once
 
 #include <QMainWindow>
 #include <QString>
 #include <array>
+#include <memory>
+
+#include "evening/history.hpp"
 
 class QAction;
 class QGroupBox;
@@ -35,6 +39,11 @@ QFont songFont(int characterHeight);
 // them: the text the step box holds after losing the focus.
 QString normalisedStepText(QStringView text);
 
+// The pop-up menu's undo and redo items as they read: "撤销 乙方胡牌(&Z)",
+// or "撤销(&Z)" when there is nothing to undo.
+QString undoItemText(const QString& command);
+QString redoItemText(const QString& command);
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -57,10 +66,15 @@ public:
     void onDeleteCurrent();
     void onDeleteAll();
     void onExit();
+    // Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z), and the pop-up menu's items.
+    void onUndo();
+    void onRedo();
 
     // Moves the window to the middle of its screen.
     void centreOnScreen();
 
+    Evening& evening() const { return *evening_; }
+    History& history() const { return *history_; }
     TallyList* tallyList() const { return tallyList_; }
     CounterStatusBar* counterStatusBar() const { return counterStatusBar_; }
     QLabel* summaryLabel() const { return summaryLabel_; }
@@ -73,14 +87,9 @@ public:
     QPushButton* seatWonButton(int seat) const;  // seat 1 to 4
     QPushButton* recountButton() const { return recountButton_; }
     QMenu* functionMenu() const { return functionMenu_; }
+    QAction* undoItem() const { return undoItem_; }
+    QAction* redoItem() const { return redoItem_; }
     QTimer* clockTimer() const { return clockTimer_; }
-
-signals:
-    // The last step of a command that appended a row, deleted one or deleted
-    // them all, once the counters and the account line are written too.
-    void rowAppended(int row);
-    void rowDeleted(int row);
-    void allRowsDeleted();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,13 +100,19 @@ protected:
 private:
     void buildControls();
     void buildFunctionMenu();
+    void showEvening();
+    void showMode(tally::PlayerMode mode);
+    void showUndoItems();
+    // After a ledger command: the selected row in view.
+    void scrollToSelected();
     bool handleWindowKey(QWidget* target, QKeyEvent* event);
-    bool filterTypedText(QLineEdit* edit, QEvent* event);
     void moveFocusInTabOrder(QWidget* from, bool forward);
     void moveRadioSelection(QRadioButton* from, bool forward);
     void normaliseStepEdit();
     void fitOuterSizeToFrame();
 
+    std::unique_ptr<Evening> evening_;
+    std::unique_ptr<History> history_;
     QGroupBox* settingsGroup_ = nullptr;
     QRadioButton* fourPlayersRadio_ = nullptr;
     QRadioButton* twoPlayersRadio_ = nullptr;
@@ -115,6 +130,8 @@ private:
     std::array<QPushButton*, 4> seatWonButtons_{};
     TallyList* tallyList_ = nullptr;
     QMenu* functionMenu_ = nullptr;
+    QAction* undoItem_ = nullptr;
+    QAction* redoItem_ = nullptr;
 
     // The controls that take the focus, in tab-position order.
     std::array<QWidget*, 12> tabOrder_{};

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "evening_keeper.hpp"
 #include "main_window.hpp"
+#include "store/evening_keeper.hpp"
 
 namespace suanpan {
 
@@ -75,7 +75,9 @@ int runMainWindow(const WindowBuilder& build) {
     }
     window->onWindowCreated();
     // The evening is kept in the user's data folder from the first paint on.
-    EveningKeeper keeper(*window, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    EveningKeeper keeper(window->evening(), window->history(),
+                         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    keeper.startOncePainted(*window);
     window->centreOnScreen();
     window->show();
     window->activateWindow();
@@ -87,6 +89,10 @@ int runProgram(int argc, char** argv) {
     const QtMessageHandler previous = qInstallMessageHandler(startupMessageHandler);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
+    // The desktop entry's name, so that the desktop shows the entry's name
+    // and icon for the window (on Wayland the window's app id; on X11 the
+    // entry also matches the window's class, "suanpan").
+    QGuiApplication::setDesktopFileName(QStringLiteral(SUANPAN_APP_ID));
     setFloatingPointMode();
     installChineseQtTexts();
     return runMainWindow(buildMainWindow);

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "main_window.hpp"
-#include "table_ops.hpp"
-#include "tally_list.hpp"
+#include "table/table_ops.hpp"
+#include "table/tally_list.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@ build=${SUANPAN_BUILD_DIR:-build/release}
 source scripts/lib/xvfb.sh
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target suanpan bare_window text_window hands_memory \
+cmake --build "$build" -j "$(nproc)" --target suanpan_probed bare_window text_window hands_memory \
   stored_evening >/dev/null
 
 export LC_ALL=C.UTF-8
@@ -38,7 +38,7 @@ export XDG_DATA_HOME=$work/empty
 restore_home=$work/restore
 "$build/bench/startup/stored_evening" "$restore_home/suanpan" 10000
 
-python3 - "$runs" "$build/window/suanpan" "$build/bench/startup/bare_window" \
+python3 - "$runs" "$build/bench/startup/suanpan_probed" "$build/bench/startup/bare_window" \
   "$build/bench/startup/text_window" "$restore_home" <<'PY'
 import os, statistics, subprocess, sys, time
 
@@ -95,7 +95,7 @@ PY
 
 # Resident memory of the running program once its window is up, and of the
 # bare window for comparison.
-for command in "$build/window/suanpan" "$build/bench/startup/bare_window"; do
+for command in "$build/bench/startup/suanpan_probed" "$build/bench/startup/bare_window"; do
   "$command" >/dev/null 2>&1 &
   pid=$!
   for _ in $(seq 100); do

@@ -1,12 +1,19 @@
 // Leaves an evening of ROWS won hands in FOLDER's tally file, as the program
-// keeps it, for the start-up benchmark to restore:
+// keeps it (a journal of ROWS entries), for the benchmarks to restore:
 //   stored_evening FOLDER ROWS
+// The hands are played through the evening's commands and kept by the
+// program's own keeper, in a folder in memory when there is one (/dev/shm),
+// where making each command durable costs next to nothing; the file is then
+// copied into FOLDER.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <string>
 
-#include "gbk.hpp"
-#include "tally_store.hpp"
+#include "evening/history.hpp"
+#include "store/evening_keeper.hpp"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -14,32 +21,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: stored_evening FOLDER ROWS\n");
         return 2;
     }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
     const int rows = std::stoi(argv[2]);
-    const std::string summary =
-        suanpan::toGbk(QString::fromUtf16(u"甲方胡12胡,每人出:1.5元,共收:4.5元"));
-    suanpan::Evening evening;
-    evening.settings = {QStringLiteral("6"), QStringLiteral("3"), QStringLiteral("0.5")};
-    for (int r = 0; r < rows; ++r) {
-        const std::string gain = QString::number(4.5 * (r + 1)).toStdString();
-        const std::string loss = QString::number(-1.5 * (r + 1)).toStdString();
-        evening.rows.push_back(std::make_unique<suanpan::RowCells>(
-            suanpan::RowCells{std::to_string(r + 1), gain, loss, loss, loss, summary}));
+    const bool inMemory = QDir(QStringLiteral("/dev/shm")).exists();
+    QTemporaryDir scratch(inMemory ? QStringLiteral("/dev/shm/suanpan-XXXXXX") : QString());
+    const QString work = inMemory ? scratch.path() : folder;
+    {
+        suanpan::Evening evening;
+        suanpan::History history(evening);
+        suanpan::EveningKeeper keeper(evening, history, work);
+        keeper.start();
+        if (!keeper.keeping()) {
+            std::fprintf(stderr, "stored_evening: %s\n", qPrintable(keeper.store().faultDetail()));
+            return 1;
+        }
+        for (int r = 0; r < rows; ++r) {
+            auto hand = suanpan::wonHand(evening, 1 + r % 4, 9 + r % 7,
+                                          evening.setting(suanpan::Setting::Step));
+            if (!hand) return 1;
+            history.perform(std::move(*hand));
+        }
+        if (!keeper.keeping()) return 1;
     }
-    evening.ledger.selected = rows - 1;
-    evening.ledger.summary = QString::fromUtf16(u"甲方胡12胡,每人出:1.5元,共收:4.5元");
-    const QString hands = QString::number(rows);
-    const QString parts[11] = {QStringLiteral(u" 总数"),     hands, QStringLiteral(u"手 甲方胡"),
-                               hands,                       QStringLiteral(u"手 乙方胡"),
-                               QStringLiteral("0"),         QStringLiteral(u"手 丙方胡"),
-                               QStringLiteral("0"),         QStringLiteral(u"手 丁方胡"),
-                               QStringLiteral("0"),         QStringLiteral(u"手")};
-    for (int p = 0; p < 11; ++p) evening.ledger.parts[std::size_t(p)] = suanpan::toGbk(parts[p]);
-
-    suanpan::TallyStore store(QString::fromLocal8Bit(argv[1]));
-    if (store.open() != suanpan::StoreFault::None ||
-        store.startNew(evening) != suanpan::StoreFault::None) {
-        std::fprintf(stderr, "stored_evening: %s\n", qPrintable(store.faultDetail()));
-        return 1;
+    if (inMemory) {
+        QDir().mkpath(folder);
+        const QString name = suanpan::TallyStore::fileName();
+        QFile::remove(QDir(folder).filePath(name));
+        if (!QFile::copy(QDir(work).filePath(name), QDir(folder).filePath(name))) return 1;
     }
     return 0;
 }

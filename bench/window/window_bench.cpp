@@ -1,12 +1,16 @@
 // The table operations at 10 and at 100,000 rows, on the real window (Qt's
 // offscreen platform unless another is chosen), and the memory a row takes;
-// a won hand with the evening kept on disk, at 10 and at 10,000 rows.
+// a won hand with the evening kept on disk, at 10 and at 10,000 rows and as
+// many entries in its journal.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QProcess>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "evening_keeper.hpp"
-#include "gbk.hpp"
+#include "store/evening_keeper.hpp"
+#include "text/gbk.hpp"
 #include "main_window.hpp"
-#include "table_ops.hpp"
-#include "tally_list.hpp"
+#include "table/table_ops.hpp"
+#include "table/tally_list.hpp"
 
 using namespace suanpan;
 
@@ -114,9 +118,10 @@ void memoryPerRow(benchmark::State& state) {
 
 using Clock = std::chrono::steady_clock;
 
-// Answers every prompt that opens with `hu` and Enter, while `on` is set,
-// noting in `answered` when Enter was pressed.
-void answerPrompts(const QString& hu, const bool& on, Clock::time_point& answered) {
+// Answers every modal dialog that opens while `on` is set: a prompt with
+// `hu` and Enter, noting in `answered` when Enter was pressed; a question
+// (the offer of the kept evening) with 是.
+void answerDialogs(const QString& hu, const bool& on, Clock::time_point& answered) {
     QTimer::singleShot(0, qApp, [&hu, &on, &answered] {
         if (!on) return;
         if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
@@ -124,61 +129,108 @@ void answerPrompts(const QString& hu, const bool& on, Clock::time_point& answere
                 edit->setText(hu);
                 answered = Clock::now();
                 QTest::keyClick(edit, Qt::Key_Return);
+            } else {
+                for (QPushButton* b : modal->findChildren<QPushButton*>()) {
+                    if (b->text() == QStringLiteral(u"是")) b->click();
+                }
             }
         }
-        answerPrompts(hu, on, answered);
+        answerDialogs(hu, on, answered);
     });
 }
 
-// A won hand: the time from Enter in the prompt to the command's return,
-// which is what the user waits for. It covers the prompt's closing, the
-// settlement, the new row, the counters and the row stored on disk (one
-// transaction, synced). The table holds `rows` rows, all kept; the new row
-// is deleted again between the timed hands. Reports the median and the
-// 99th percentile of the hands' times besides the mean.
+// Notes when a paint of the list's rows has covered a given rectangle.
+class PaintWatch final : public QObject {
+public:
+    QRect awaited;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !awaited.isEmpty() &&
+            static_cast<QPaintEvent*>(event)->region().contains(awaited)) {
+            painted = true;
+        }
+        return false;
+    }
+};
+
+double percentile(std::vector<double> v, std::size_t p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * p / 100)];
+}
+
+// A won hand with the evening kept on disk, each command synced before it
+// returns. The file holds an evening of `rows` hands (a journal of as many
+// entries), restored at start; each timed hand is undone again. Reported,
+// median and 99th percentile:
+// - from Enter in the prompt to the command's return, what the user waits
+//   for: the prompt's closing, the settlement, the new row, the counters
+//   and the journal entry stored (median_ms, p99_ms);
+// - the store's share: its transaction, from the row in the evening to the
+//   return (store_median_ms, store_p99_ms);
+// - from Enter to the end of the paint that shows the new row
+//   (painted_median_ms, painted_p99_ms).
 void wonHandKeptOnDisk(benchmark::State& state) {
+    const int rows = int(state.range(0));
     QTemporaryDir data;
-    const auto window = windowWithRows(int(state.range(0)));
-    EveningKeeper keeper(*window, data.path());
-    // Connected before the keeper: when the row is in the window and the
-    // store's transaction begins.
-    Clock::time_point shown;
-    QObject::connect(window.get(), &MainWindow::rowAppended, [&shown] { shown = Clock::now(); });
-    keeper.start();
-    if (!keeper.store().isOpen()) {
-        state.SkipWithError("the store did not open");
+    QProcess stored;
+    stored.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../startup/stored_evening"),
+                 {data.path(), QString::number(rows)});
+    if (!stored.waitForFinished(600000) || stored.exitCode() != 0) {
+        state.SkipWithError("stored_evening did not make the evening");
         return;
     }
+    auto window = std::make_unique<MainWindow>();
+    window->onWindowCreated();
+    window->show();
+    EveningKeeper keeper(window->evening(), window->history(), data.path());
+    // Connected before the keeper: when the row is in the evening and the
+    // store's transaction begins.
+    Clock::time_point inEvening;
+    QObject::connect(&window->history(), &History::performed,
+                     [&inEvening] { inEvening = Clock::now(); });
     const QString hu = QStringLiteral("12");
     bool answering = true;
     Clock::time_point answered;
-    answerPrompts(hu, answering, answered);
+    answerDialogs(hu, answering, answered);
+    keeper.start();
     TallyList& list = *window->tallyList();
-    std::vector<double> ms, storeMs;
+    if (!keeper.keeping() || countRows(list) != rows) {
+        state.SkipWithError("the kept evening was not restored");
+        return;
+    }
+    PaintWatch watch;
+    list.viewport()->installEventFilter(&watch);
+    QApplication::processEvents();
+    std::vector<double> ms, storeMs, paintedMs;
     for (auto _ : state) {
+        watch.painted = false;
+        watch.awaited = {};
         window->onSeatWon(1);
         const auto done = Clock::now();
+        watch.awaited = list.visualRect(list.model()->index(rows, 0));
+        while (!watch.painted) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const auto painted = Clock::now();
         const std::chrono::duration<double, std::milli> took = done - answered;
         state.SetIterationTime(took.count() / 1000);
         ms.push_back(took.count());
-        storeMs.push_back(std::chrono::duration<double, std::milli>(done - shown).count());
-        window->onDeleteCurrent();
+        storeMs.push_back(std::chrono::duration<double, std::milli>(done - inEvening).count());
+        paintedMs.push_back(std::chrono::duration<double, std::milli>(painted - answered).count());
+        window->onUndo();
     }
     answering = false;
     QApplication::processEvents();
-    if (countRows(list) != state.range(0) || !keeper.store().isOpen()) {
-        state.SkipWithError("a hand was not settled or not stored");
+    if (countRows(list) != rows || !keeper.keeping()) {
+        state.SkipWithError("a hand was not settled, undone or stored");
         return;
     }
-    const auto percentile = [](std::vector<double>& v, std::size_t p) {
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, v.size() * p / 100)];
-    };
     state.counters["median_ms"] = percentile(ms, 50);
     state.counters["p99_ms"] = percentile(ms, 99);
-    // The store's share: its transaction, from the row shown to the return.
     state.counters["store_median_ms"] = percentile(storeMs, 50);
     state.counters["store_p99_ms"] = percentile(storeMs, 99);
+    state.counters["painted_median_ms"] = percentile(paintedMs, 50);
+    state.counters["painted_p99_ms"] = percentile(paintedMs, 99);
 }
 
 }  // namespace

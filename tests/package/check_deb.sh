@@ -88,11 +88,21 @@ else
   cat "$work/apt.log"; fail "apt-get install --simulate"
 fi
 
-# The packaged program starts and paints its window (Qt's offscreen platform).
-if out=$(cd "$work" && QT_QPA_PLATFORM=offscreen SUANPAN_EXIT_AFTER_FIRST_PAINT=1 \
-           XDG_RUNTIME_DIR="$work" XDG_DATA_HOME="$work/data" timeout 30 "$root/usr/bin/suanpan" 2>"$work/run.log"); then
-  [[ "$out" =~ ^first-paint-us\ [0-9]+$ ]] || fail "the packaged program printed '$out'"
+# The packaged program starts and paints its window (Qt's offscreen platform):
+# it opens its tally file once the window has painted for the first time.
+tally="$work/data/suanpan/tally.sqlite"
+(cd "$work" && QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" XDG_DATA_HOME="$work/data" \
+  exec "$root/usr/bin/suanpan" 2>"$work/run.log") &
+pid=$!
+for _ in $(seq 300); do
+  { [ -s "$tally" ] || ! kill -0 "$pid" 2>/dev/null; } && break
+  sleep 0.1
+done
+if [ -s "$tally" ] && kill -0 "$pid" 2>/dev/null; then
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
 else
+  kill "$pid" 2>/dev/null || true
   cat "$work/run.log"; fail "the packaged program did not start and paint"
 fi
 

@@ -12,12 +12,12 @@
 
 #include <memory>
 
-#include "counter_status_bar.hpp"
-#include "gbk.hpp"
+#include "table/counter_status_bar.hpp"
+#include "text/gbk.hpp"
 #include "main_window.hpp"
 #include "modal_driver.hpp"
-#include "table_ops.hpp"
-#include "tally_list.hpp"
+#include "table/table_ops.hpp"
+#include "table/tally_list.hpp"
 
 using namespace suanpan;
 using testing::whenModalOpens;
@@ -391,7 +391,8 @@ void CommandsTest::menuOpensBesideThePointer() {
         pointer = QCursor::pos();
         QStringList items;
         for (QAction* a : menu->actions()) items << (a->isSeparator() ? u"-"_qs : a->text());
-        QCOMPARE(items, (QStringList{u"删除当前"_qs, "-", u"删除全部"_qs, "-", u"退出"_qs}));
+        QCOMPARE(items, (QStringList{u"删除当前"_qs, "-", u"删除全部"_qs, "-", u"撤销(&Z)"_qs,
+                                     u"重做(&Y)"_qs, "-", u"退出"_qs}));
         QTest::keyClick(menu, Qt::Key_Escape);
     });
     QCursor::setPos(window_->tallyList()->viewport()->mapToGlobal(rowPoint(0)));

@@ -6,6 +6,9 @@
 // every cell, the selection, the account line, the status-bar texts, the
 // settings and the player mode.
 //
+// The commands include undo and redo, which the restarted window must show
+// undone or redone, and be able to undo further.
+//
 // The child reports on standard output, flushed line by line:
 //   "restored ROWS HASH"  once its window is up (after answering 是, if asked)
 //   "pending ROWS HASH"   a state about to be stored, before its transaction
@@ -31,11 +34,11 @@
 #include <cstdio>
 #include <random>
 
-#include "counter_status_bar.hpp"
-#include "evening_keeper.hpp"
+#include "table/counter_status_bar.hpp"
+#include "store/evening_keeper.hpp"
 #include "main_window.hpp"
-#include "table_ops.hpp"
-#include "tally_list.hpp"
+#include "table/table_ops.hpp"
+#include "table/tally_list.hpp"
 
 using namespace suanpan;
 
@@ -111,7 +114,7 @@ private:
 int runChild(const QString& folder, quint64 startValue) {
     MainWindow window;
     window.onWindowCreated();
-    EveningKeeper keeper(window, folder);
+    EveningKeeper keeper(window.evening(), window.history(), folder);
     window.show();
     Answers answers;
     // Connected before the keeper's own: each reports the state that the
@@ -120,18 +123,11 @@ int runChild(const QString& folder, quint64 startValue) {
     const auto pending = [&window, &playing] {
         if (playing) report("pending", window);
     };
-    QObject::connect(&window, &MainWindow::rowAppended, pending);
-    QObject::connect(&window, &MainWindow::rowDeleted, pending);
-    QObject::connect(&window, &MainWindow::allRowsDeleted, pending);
-    for (QLineEdit* e : {window.thresholdEdit(), window.stepEdit(), window.unitPriceEdit()}) {
-        QObject::connect(e, &QLineEdit::textChanged, pending);
-    }
-    for (QRadioButton* r :
-         {window.twoPlayersRadio(), window.threePlayersRadio(), window.fourPlayersRadio()}) {
-        QObject::connect(r, &QRadioButton::toggled, [&](bool on) {
-            if (on) pending();
-        });
-    }
+    QObject::connect(&window.history(), &History::performed, pending);
+    QObject::connect(&window.history(), &History::undone, pending);
+    QObject::connect(&window.history(), &History::redone, pending);
+    QObject::connect(&window.evening(), &Evening::settingChanged, pending);
+    QObject::connect(&window.evening(), &Evening::modeChanged, pending);
     keeper.start();
     QCoreApplication::processEvents();
     if (!keeper.store().isOpen()) {
@@ -162,9 +158,13 @@ int runChild(const QString& folder, quint64 startValue) {
             QRadioButton* radios[] = {window.twoPlayersRadio(), window.threePlayersRadio(),
                                       window.fourPlayersRadio()};
             radios[below(3)]->click();
-        } else if (a < 87) {
+        } else if (a < 84) {
             QLineEdit* edits[] = {window.thresholdEdit(), window.stepEdit(), window.unitPriceEdit()};
             edits[below(3)]->setText(QString::fromUtf16(settings[below(10)]));
+        } else if (a < 90) {
+            window.onUndo();
+        } else if (a < 93) {
+            window.onRedo();
         } else {
             const int rows = countRows(list);
             setCurrentRow(list, rows == 0 ? -1 : below(rows + 1) - 1);

@@ -16,12 +16,12 @@
 #include <functional>
 #include <memory>
 
-#include "counter_status_bar.hpp"
-#include "evening_keeper.hpp"
-#include "gbk.hpp"
+#include "table/counter_status_bar.hpp"
+#include "store/evening_keeper.hpp"
+#include "text/gbk.hpp"
 #include "main_window.hpp"
-#include "table_ops.hpp"
-#include "tally_list.hpp"
+#include "table/table_ops.hpp"
+#include "table/tally_list.hpp"
 
 using namespace suanpan;
 
@@ -122,7 +122,7 @@ struct Run {
     explicit Run(const QString& folder) {
         window = std::make_unique<MainWindow>();
         window->onWindowCreated();
-        keeper = std::make_unique<EveningKeeper>(*window, folder);
+        keeper = std::make_unique<EveningKeeper>(window->evening(), window->history(), folder);
         window->show();
     }
     void start() {
@@ -369,7 +369,7 @@ void EveningKeeperTest::faultLeavesTheTallyWorking_data() {
         << Prepare([](const QString&, const QString& file) {
                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer");
                db.setDatabaseName(file);
-               const bool ok = db.open() && QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version=2"));
+               const bool ok = db.open() && QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version=%1").arg(TallyStore::kSchemaVersion + 1));
                db.close();
                db = QSqlDatabase();
                QSqlDatabase::removeDatabase(QStringLiteral("newer"));

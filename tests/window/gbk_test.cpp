@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "gbk.hpp"
+#include "text/gbk.hpp"
 #include "gbk_table.hpp"
 
 using suanpan::fromGbk;

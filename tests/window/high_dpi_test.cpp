@@ -19,7 +19,7 @@
 
 #include "main_window.hpp"
 #include "modal_driver.hpp"
-#include "tally_list.hpp"
+#include "table/tally_list.hpp"
 
 using namespace suanpan;
 

@@ -25,14 +25,14 @@
 
 #include <memory>
 
-#include "counter_status_bar.hpp"
+#include "table/counter_status_bar.hpp"
 #include "dialogs/fonts.hpp"
-#include "gbk.hpp"
+#include "text/gbk.hpp"
 #include "modal_driver.hpp"
 #include "typing.hpp"
 #include "main_window.hpp"
-#include "table_ops.hpp"
-#include "tally_list.hpp"
+#include "table/table_ops.hpp"
+#include "table/tally_list.hpp"
 
 using namespace suanpan;
 
@@ -339,10 +339,14 @@ void MainWindowTest::functionMenuItems() {
     QCOMPARE(menu->title(), QStringLiteral(u"功能"));
     QVERIFY(!menu->isVisible());
     const QList<QAction*> items = menu->actions();
-    QCOMPARE(items.size(), 5);
-    const char* names[5] = {"deleteCurrentItem", nullptr, "deleteAllItem", nullptr, "exitItem"};
-    const char16_t* texts[5] = {u"删除当前", nullptr, u"删除全部", nullptr, u"退出"};
-    for (int i = 0; i < 5; ++i) {
+    // The three items of the Parts keep their texts, order and separators;
+    // undo and redo sit in a group of their own before 退出.
+    const char* names[] = {"deleteCurrentItem", nullptr,    "deleteAllItem", nullptr,
+                           "undoItem",          "redoItem", nullptr,         "exitItem"};
+    const char16_t* texts[] = {u"删除当前", nullptr,     u"删除全部", nullptr,
+                               u"撤销(&Z)", u"重做(&Y)", nullptr,      u"退出"};
+    QCOMPARE(items.size(), int(std::size(names)));
+    for (int i = 0; i < items.size(); ++i) {
         QAction* item = items[i];
         if (!names[i]) {
             QVERIFY(item->isSeparator());
@@ -350,9 +354,11 @@ void MainWindowTest::functionMenuItems() {
         }
         QCOMPARE(item->objectName(), QString::fromLatin1(names[i]));
         QCOMPARE(item->text(), QString::fromUtf16(texts[i]));
-        QVERIFY(item->shortcut().isEmpty());
         QVERIFY(!item->isChecked());
-        QVERIFY(item->isEnabled());
+        const bool undoOrRedo = item == window_->undoItem() || item == window_->redoItem();
+        // Nothing to undo or redo yet.
+        QCOMPARE(item->isEnabled(), !undoOrRedo);
+        QCOMPARE(item->shortcut().isEmpty(), !undoOrRedo);
     }
 }
 

@@ -16,7 +16,7 @@
 #include "main_window.hpp"
 #include "modal_driver.hpp"
 #include "program.hpp"
-#include "tally_list.hpp"
+#include "table/tally_list.hpp"
 
 using namespace suanpan;
 

@@ -44,15 +44,15 @@
 #include <string>
 #include <vector>
 
-#include "counter_status_bar.hpp"
-#include "gbk.hpp"
+#include "table/counter_status_bar.hpp"
+#include "text/gbk.hpp"
 #include "main_window.hpp"
 #include "modal_driver.hpp"
 #include "typing.hpp"
-#include "table_ops.hpp"
+#include "table/table_ops.hpp"
 #include "tally/number_parse.hpp"
 #include "tally/settlement.hpp"
-#include "tally_list.hpp"
+#include "table/tally_list.hpp"
 
 using namespace suanpan;
 using testing::whenPopupOpens;
@@ -253,9 +253,13 @@ class FocusWatch : public QObject {
     }
 };
 
+// A row as the model keeps it: shared between the states that undo and
+// redo go back and forth between, which copy the list of rows, not the rows.
+using Row = std::shared_ptr<const tally::TallyRow>;
+
 // What the window should show.
 struct Model {
-    std::vector<tally::TallyRow> rows;  // GBK cells
+    std::vector<Row> rows;  // GBK cells
     int selected = -1;
     tally::PlayerMode mode = tally::PlayerMode::FourPlayers;
     std::string hands = "0";
@@ -272,6 +276,33 @@ struct Model {
         wins.fill(zero);
         summary.clear();
     }
+};
+
+// What a ledger command changes, and what undo and redo put back: all but
+// the settings and the mode.
+struct Ledger {
+    std::vector<Row> rows;
+    int selected = -1;
+    std::string hands;
+    std::array<std::string, 4> wins;
+    QString summary;
+};
+
+Ledger ledgerOf(const Model& m) { return {m.rows, m.selected, m.hands, m.wins, m.summary}; }
+
+void putBack(Model& m, const Ledger& l) {
+    m.rows = l.rows;
+    m.selected = l.selected;
+    m.hands = l.hands;
+    m.wins = l.wins;
+    m.summary = l.summary;
+}
+
+// The commands made, as the user can undo and redo them: the first `done`
+// of them are in effect.
+struct Done {
+    QString name;
+    Ledger before, after;
 };
 
 // What the prompt showed while it was open.
@@ -299,6 +330,14 @@ class RandomSessionTest : public QObject {
     void rightPress();
     void deleteDirectly();
     void selectRow();
+    void undoOrRedo();
+    void deleteCurrentInModel();
+    void deleteAllInModel();
+
+    // After a ledger command has changed the model: `before` is the model
+    // as it was, and the command goes on the list that undo works through.
+    void performed(const QString& name, const Ledger& before);
+    QStringList expectedMenu() const;
 
     // Runs `action`, which makes the window open the dialogs expected in
     // `script_`, and checks that each one opened and closed.
@@ -318,6 +357,8 @@ class RandomSessionTest : public QObject {
     QPointer<MainWindow> alive_;
     std::unique_ptr<Random> random_;
     Model model_;
+    std::vector<Done> history_;
+    std::size_t done_ = 0;
     DialogScript script_;
     FocusWatch stepFocus_;
     int stepLossesSeen_ = 0;
@@ -325,7 +366,7 @@ class RandomSessionTest : public QObject {
     PromptSeen prompt_;
     bool menuShown_ = false;
     bool forceHuge_ = false;  // the next settings text is a huge one
-    int hands_ = 0, refusals_ = 0, cancels_ = 0, hugeTexts_ = 0;
+    int hands_ = 0, refusals_ = 0, cancels_ = 0, hugeTexts_ = 0, undos_ = 0, redos_ = 0;
 };
 
 void RandomSessionTest::initTestCase() {
@@ -344,6 +385,23 @@ void RandomSessionTest::init() {
     window_->stepEdit()->installEventFilter(&stepFocus_);
     stepLossesSeen_ = stepFocus_.losses;
     model_ = Model{};
+    history_.clear();
+    done_ = 0;
+}
+
+void RandomSessionTest::performed(const QString& name, const Ledger& before) {
+    history_.resize(done_);  // what could have been redone is gone
+    history_.push_back({name, before, ledgerOf(model_)});
+    done_ = history_.size();
+}
+
+QStringList RandomSessionTest::expectedMenu() const {
+    const QString undo = done_ > 0 ? history_[done_ - 1].name : QString();
+    const QString redo = done_ < history_.size() ? history_[done_].name : QString();
+    return {QStringLiteral(u"删除当前"), "-", QStringLiteral(u"删除全部"), "-",
+            undo.isEmpty() ? QStringLiteral(u"撤销(&Z)") : QStringLiteral(u"撤销 %1(&Z)").arg(undo),
+            redo.isEmpty() ? QStringLiteral(u"重做(&Y)") : QStringLiteral(u"重做 %1(&Y)").arg(redo),
+            "-", QStringLiteral(u"退出")};
 }
 
 void RandomSessionTest::cleanup() {
@@ -577,7 +635,7 @@ void RandomSessionTest::wonHand(bool byButton) {
     tally::LastRowCells last;
     if (!model_.rows.empty())
         for (int c = 0; c < cellsRead; ++c)
-            last[std::size_t(c)] = model_.rows.back()[std::size_t(c)];
+            last[std::size_t(c)] = (*model_.rows.back())[std::size_t(c)];
     const auto outcome = tally::settleHand(
         seat, model_.mode, settings, value, toGbk(kSeatTitles[std::size_t(seat - 1)]), last,
         int(model_.rows.size()), model_.wins[std::size_t(seat - 1)]);
@@ -693,11 +751,13 @@ void RandomSessionTest::wonHand(bool byButton) {
     QCOMPARE(QString::fromStdString(settled->handsText), QString::number(model_.rows.size() + 1));
     QCOMPARE(QString::fromStdString(settled->winnerCounterText),
              QString::number(QString::fromStdString(wins).toLongLong() + 1));
-    model_.rows.push_back(settled->newRow);
+    const Ledger before = ledgerOf(model_);
+    model_.rows.push_back(std::make_shared<const tally::TallyRow>(settled->newRow));
     model_.selected = int(model_.rows.size()) - 1;
     model_.summary = fromGbk(settled->handSummary);
     model_.hands = settled->handsText;
     model_.wins[std::size_t(seat - 1)] = settled->winnerCounterText;
+    performed(kSeatTitles[std::size_t(seat - 1)] + QStringLiteral(u"胡牌"), before);
 }
 
 void RandomSessionTest::changeSetting() {
@@ -822,9 +882,12 @@ void RandomSessionTest::recount() {
     checkDialogs();
     if (QTest::currentTestFailed()) return;
     if (ok && !model_.rows.empty()) {
-        model_.rows.push_back({"0", "0", "0", "0", "0", toGbk(QStringLiteral(u"重新计数！"))});
+        const Ledger before = ledgerOf(model_);
+        model_.rows.push_back(std::make_shared<const tally::TallyRow>(
+            tally::TallyRow{"0", "0", "0", "0", "0", toGbk(QStringLiteral(u"重新计数！"))}));
         model_.selected = int(model_.rows.size()) - 1;
         model_.hands = std::string(1, '0');
+        performed(QStringLiteral(u"重新计数"), before);
     }
 }
 
@@ -889,8 +952,7 @@ void RandomSessionTest::rightPress() {
     });
     *waiting = false;
     QVERIFY2(menuShown_, "no pop-up menu");
-    QCOMPARE(items, (QStringList{QStringLiteral(u"删除当前"), "-", QStringLiteral(u"删除全部"), "-",
-                                 QStringLiteral(u"退出")}));
+    QCOMPARE(items, expectedMenu());
     checkDialogs();
 
     if (row >= 0) {
@@ -904,32 +966,132 @@ void RandomSessionTest::rightPress() {
         model_.selected = choice == DeleteAll ? -1 : now;
     }
     if (choice == DeleteCurrent) {
-        model_.rows.erase(model_.rows.begin() + row);
-        if (row == int(model_.rows.size())) --row;
-        model_.selected = row;
+        deleteCurrentInModel();
     } else if (choice == DeleteAll) {
-        model_.rows.clear();
-        model_.selected = -1;
-        model_.resetCounters();
+        deleteAllInModel();
     }
+}
+
+void RandomSessionTest::deleteCurrentInModel() {
+    int row = model_.selected;
+    if (row < 0) return;
+    const Ledger before = ledgerOf(model_);
+    model_.rows.erase(model_.rows.begin() + row);
+    if (row == int(model_.rows.size())) --row;
+    model_.selected = row;
+    performed(QStringLiteral(u"删除当前"), before);
+}
+
+void RandomSessionTest::deleteAllInModel() {
+    const Ledger before = ledgerOf(model_);
+    model_.rows.clear();
+    model_.selected = -1;
+    model_.resetCounters();
+    // A command that changes nothing is not one to undo.
+    const Ledger after = ledgerOf(model_);
+    if (before.rows.empty() && before.selected == after.selected && before.hands == after.hands &&
+        before.wins == after.wins && before.summary == after.summary) {
+        return;
+    }
+    performed(QStringLiteral(u"删除全部"), before);
 }
 
 void RandomSessionTest::deleteDirectly() {
     if (random_->chance(6)) {
         note(QStringLiteral("删除全部 called directly"));
         window_->onDeleteAll();
-        model_.rows.clear();
-        model_.selected = -1;
-        model_.resetCounters();
+        deleteAllInModel();
         return;
     }
     note(QStringLiteral("删除当前 called directly, row %1 selected").arg(model_.selected));
     window_->onDeleteCurrent();
-    int row = model_.selected;
-    if (row < 0) return;
-    model_.rows.erase(model_.rows.begin() + row);
-    if (row == int(model_.rows.size())) --row;
-    model_.selected = row;
+    deleteCurrentInModel();
+}
+
+void RandomSessionTest::undoOrRedo() {
+    Random& r = *random_;
+    const bool undo = r.below(3) != 0;
+    // Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z; the pop-up menu's item; or the keys in
+    // an edit box, where they are the box's own and undo no command.
+    const int how = r.below(10);
+    TallyList& list = *window_->tallyList();
+    // Keys reach the window's shortcuts when it is the active window, as it
+    // is again once the dialogs that an action opened have closed.
+    QApplication::setActiveWindow(window_.get());
+    if (how < 2) {
+        QLineEdit* edit = box(r.below(3));
+        note(QStringLiteral("%1 keys in the %2 box").arg(undo ? "undo" : "redo", edit->objectName()));
+        edit->setFocus();
+        edit->setText(edit->text());  // the box has nothing of its own to undo
+        if (undo) {
+            QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        return;
+    }
+    if (how < 7) {
+        QWidget* target = r.chance(2) ? static_cast<QWidget*>(&list)
+                                      : window_->seatWonButton(1 + r.below(2));
+        note(QStringLiteral("%1 by its keys").arg(undo ? "undo" : "redo"));
+        target->setFocus();
+        if (undo) {
+            QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        } else if (r.chance(2)) {
+            QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        QCoreApplication::processEvents();
+    } else {
+        note(QStringLiteral("%1 from the pop-up menu").arg(undo ? "undo" : "redo"));
+        // The press goes on to the list: over the selected row it keeps the
+        // selection; with none, over the empty area below the rows it keeps
+        // none, and over a row it selects that row.
+        const int n = int(model_.rows.size());
+        QPoint at(20, 4);
+        if (model_.selected >= 0) {
+            at = rowPoint(model_.selected);
+        } else if (n > 0) {
+            list.scrollTo(list.model()->index(n - 1, 0));
+            QCoreApplication::processEvents();
+            at.ry() = list.rowViewportPosition(n - 1) + list.rowHeight(n - 1) + 4;
+            if (at.y() >= list.viewport()->height() - 2) {
+                model_.selected = r.below(n);
+                at = rowPoint(model_.selected);
+            }
+        }
+        QStringList items;
+        bool shown = false;
+        const auto waiting = whenPopupOpens([&, undo](QMenu* menu) {
+            shown = true;
+            for (QAction* a : menu->actions())
+                items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            QAction* item = menu->findChild<QAction*>(undo ? "undoItem" : "redoItem");
+            if (item && item->isEnabled()) {
+                menu->setActiveAction(item);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                QTest::keyClick(menu, Qt::Key_Escape);
+            }
+        });
+        withDialogs([&] {
+            QTest::mousePress(list.viewport(), Qt::RightButton, {}, at);
+            QTest::mouseRelease(list.viewport(), Qt::RightButton, {}, at);
+        });
+        *waiting = false;
+        QVERIFY2(shown, "no pop-up menu");
+        QCOMPARE(items, expectedMenu());
+        checkDialogs();
+    }
+    if (undo && done_ > 0) {
+        putBack(model_, history_[--done_].before);
+        ++undos_;
+    } else if (!undo && done_ < history_.size()) {
+        putBack(model_, history_[done_++].after);
+        ++redos_;
+    }
 }
 
 void RandomSessionTest::selectRow() {
@@ -970,13 +1132,13 @@ void RandomSessionTest::checkWindow() {
     for (int r = 0; r < int(model_.rows.size()); ++r) {
         for (int c = 0; c < 6; ++c) {
             const std::string cell = readCell(list, r, c);
-            if (cell != model_.rows[std::size_t(r)][std::size_t(c)]) {
+            if (cell != (*model_.rows[std::size_t(r)])[std::size_t(c)]) {
                 QFAIL(qPrintable(
                     QStringLiteral("row %1 cell %2 reads %3, expected %4")
                         .arg(r)
                         .arg(c)
                         .arg(shown(fromGbk(cell)),
-                             shown(fromGbk(model_.rows[std::size_t(r)][std::size_t(c)])))));
+                             shown(fromGbk((*model_.rows[std::size_t(r)])[std::size_t(c)])))));
             }
         }
     }
@@ -1029,7 +1191,7 @@ void RandomSessionTest::session() {
           actions);
     random_ = std::make_unique<Random>(start);
     log_.clear();
-    hands_ = refusals_ = cancels_ = hugeTexts_ = 0;
+    hands_ = refusals_ = cancels_ = hugeTexts_ = undos_ = redos_ = 0;
 
     int action = 0;
     const auto report = qScopeGuard([&] {
@@ -1042,7 +1204,7 @@ void RandomSessionTest::session() {
 
     QElapsedTimer clock;
     clock.start();
-    std::array<qint64, 8> spent{};
+    std::array<qint64, 9> spent{};
     qint64 slowest = 0;
     QString slowestAction;
     for (; action < actions; ++action) {
@@ -1062,7 +1224,8 @@ void RandomSessionTest::session() {
                          : a < 69 ? 3
                          : a < 79 ? 4
                          : a < 85 ? 5
-                                  : 6;
+                         : a < 93 ? 6
+                                  : 7;
         if (a < 30)
             wonHand(true);
         else if (a < 38)
@@ -1077,8 +1240,10 @@ void RandomSessionTest::session() {
             rightPress();
         else if (a < 85)
             deleteDirectly();
-        else
+        else if (a < 93)
             selectRow();
+        else
+            undoOrRedo();
         if (QTest::currentTestFailed()) return;
         const qint64 took = clock.nsecsElapsed() - began;
         spent[kind] += took;
@@ -1094,24 +1259,28 @@ void RandomSessionTest::session() {
         }
         checkWindow();
         if (QTest::currentTestFailed()) return;
-        spent[7] += clock.nsecsElapsed() - checkBegan;
+        spent[8] += clock.nsecsElapsed() - checkBegan;
     }
     qInfo(
         "random session: ms spent on hands %lld, settings %lld, modes %lld, 重新计数 %lld, "
-        "right-presses %lld, deletes %lld, selections %lld, checks %lld",
+        "right-presses %lld, deletes %lld, selections %lld, undo and redo %lld, checks %lld",
         spent[0] / 1000000, spent[1] / 1000000, spent[2] / 1000000, spent[3] / 1000000,
-        spent[4] / 1000000, spent[5] / 1000000, spent[6] / 1000000, spent[7] / 1000000);
+        spent[4] / 1000000, spent[5] / 1000000, spent[6] / 1000000, spent[7] / 1000000,
+        spent[8] / 1000000);
     qInfo("random session: the slowest action took %lld ms: %s", slowest / 1000000,
           qPrintable(slowestAction));
     qInfo(
         "random session: %d actions in %lld ms: %d hands settled, %d refused, %d prompts "
-        "cancelled, %d texts of 1 MiB",
-        actions, static_cast<long long>(clock.elapsed()), hands_, refusals_, cancels_, hugeTexts_);
+        "cancelled, %d texts of 1 MiB, %d commands undone, %d redone",
+        actions, static_cast<long long>(clock.elapsed()), hands_, refusals_, cancels_, hugeTexts_,
+        undos_, redos_);
     // A long session that hardly settled or refused a hand has not tested much.
     if (actions >= 1000) {
         QVERIFY(hands_ > actions / 10);
         QVERIFY(refusals_ > 0);
         QVERIFY(cancels_ > 0);
+        QVERIFY(undos_ > 0);
+        QVERIFY(redos_ > 0);
     }
 }
 

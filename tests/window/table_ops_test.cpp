@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "counter_status_bar.hpp"
-#include "gbk.hpp"
-#include "table_ops.hpp"
-#include "tally_list.hpp"
+#include "table/counter_status_bar.hpp"
+#include "text/gbk.hpp"
+#include "table/table_ops.hpp"
+#include "table/tally_list.hpp"
 
 using namespace suanpan;
 
@@ -526,37 +526,47 @@ void TableOpsTest::statusPartsOutsideTheBar() {
 }
 
 void TableOpsTest::blockStoreMatchesAPlainList() {
-    // Appends and removals at random places, across many blocks, against a
-    // plain vector of the same rows.
+    // Appends, removals and rows put back at random places, across many
+    // blocks, against a plain vector of the same rows.
     RowStore store;
     std::vector<std::string> expected;
     std::mt19937 random(7);
     int next = 0;
-    for (int step = 0; step < 4000; ++step) {
-        const bool append = expected.empty() || random() % 3 != 0;
-        if (append) {
-            store.append();
-            store.at(store.size() - 1)[0] = std::to_string(next);
-            expected.push_back(std::to_string(next++));
-        } else {
+    const auto numbered = [&next] {
+        auto row = std::make_unique<TallyRow>();
+        row->cells[0] = std::to_string(next++);
+        return row;
+    };
+    for (int step = 0; step < 6000; ++step) {
+        const unsigned what = expected.empty() ? 0 : random() % 6;
+        if (what < 3) {
+            store.append(numbered());
+            expected.push_back(store.at(store.size() - 1).cells[0]);
+        } else if (what < 5) {
             const int row = int(random() % expected.size());
-            store.erase(row);
+            QCOMPARE(store.take(row)->cells[0], expected[std::size_t(row)]);
             expected.erase(expected.begin() + row);
+        } else {
+            // Mostly near the front, so that one block takes many rows.
+            const int row = int(random() % std::min<std::size_t>(expected.size() + 1, 40));
+            auto item = numbered();
+            expected.insert(expected.begin() + row, item->cells[0]);
+            store.insert(row, std::move(item));
         }
         QCOMPARE(store.size(), int(expected.size()));
     }
     for (int row = 0; row < store.size(); ++row) {
-        QCOMPARE(store.at(row)[0], expected[std::size_t(row)]);
+        QCOMPARE(store.at(row).cells[0], expected[std::size_t(row)]);
     }
     // Emptying the store block by block, from the front.
     while (store.size() > 0) {
-        store.erase(0);
+        store.take(0);
         expected.erase(expected.begin());
-        if (!expected.empty()) QCOMPARE(store.at(0)[0], expected.front());
+        if (!expected.empty()) QCOMPARE(store.at(0).cells[0], expected.front());
     }
     store.append();
     QCOMPARE(store.size(), 1);
-    QCOMPARE(store.at(0)[0], std::string());
+    QCOMPARE(store.at(0).cells[0], std::string());
 }
 
 void TableOpsTest::appendRowsAddsTheListAfterTheLastRow() {
@@ -567,13 +577,13 @@ void TableOpsTest::appendRowsAddsTheListAfterTheLastRow() {
     TallyModel& model = list_->tallyModel();
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     RowList rows;
-    std::vector<const RowCells*> given;
+    std::vector<const TallyRow*> given;
     for (int r = 0; r < 300; ++r) {
         if (r == 130) {
             rows.emplace_back();
         } else {
-            rows.push_back(std::make_unique<RowCells>(
-                RowCells{std::to_string(100 + r), "1.5", "-0.5", "-0.5", "-0.5", gbk(u"甲方胡")}));
+            rows.push_back(std::make_unique<TallyRow>(TallyRow{
+                {std::to_string(100 + r), "1.5", "-0.5", "-0.5", "-0.5", gbk(u"甲方胡")}}));
         }
         given.push_back(rows.back().get());
     }
@@ -592,7 +602,7 @@ void TableOpsTest::appendRowsAddsTheListAfterTheLastRow() {
         }
         QCOMPARE(readCell(*list_, row, 0), std::to_string(100 + r));
         QCOMPARE(readCell(*list_, row, 5), gbk(u"甲方胡"));
-        QCOMPARE(&model.cell(row, 0), &(*given[std::size_t(r)])[0]);
+        QCOMPARE(&model.cell(row, 0), &given[std::size_t(r)]->cells[0]);
     }
     // The rows go on like any other: removed from the middle, appended to.
     deleteRow(*list_, 100);

@@ -1,8 +1,6 @@
 #include "prompt_dialog.hpp"
 
 #include <QDialog>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +10,7 @@
 #include "dialog_units.hpp"
 #include "fonts.hpp"
 #include "modal_reach.hpp"
+#include "text/typed_input.hpp"
 
 namespace suanpan {
 
@@ -23,59 +22,6 @@ constexpr QRect kPromptTextPlace{12, 11, 229, 27};
 constexpr QRect kEditPlace{7, 45, 238, 12};
 constexpr QRect kOkPlace{63, 66, 55, 19};
 constexpr QRect kCancelPlace{134, 66, 55, 19};
-
-QString keptTyped(const QString& typed) {
-    QString kept;
-    kept.reserve(typed.size());
-    for (QChar c : typed) {
-        if (promptAcceptsTyped(c)) kept += c;
-    }
-    return kept;
-}
-
-// The prompt's edit box: of the characters typed (keys and input-method
-// commits) it keeps what promptAcceptsTyped allows. Keys held with Ctrl, Alt
-// or Meta are commands, not typing, and pasted text is not typed, so the
-// clipboard shortcuts and the context menu paste whatever the clipboard holds.
-class IntegerEdit final : public QLineEdit {
-  public:
-    using QLineEdit::QLineEdit;
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        constexpr auto commandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-        const QString typed = event->text();
-        if ((event->modifiers() & commandModifiers) || typed.isEmpty()) {
-            QLineEdit::keyPressEvent(event);
-            return;
-        }
-        const QString kept = keptTyped(typed);
-        if (kept == typed) {
-            QLineEdit::keyPressEvent(event);
-        } else if (kept.isEmpty()) {
-            event->accept();  // dropped: the box stays as it was
-        } else {
-            QKeyEvent filtered(event->type(), event->key(), event->modifiers(),
-                               event->nativeScanCode(), event->nativeVirtualKey(),
-                               event->nativeModifiers(), kept, event->isAutoRepeat(),
-                               quint16(kept.size()));
-            QLineEdit::keyPressEvent(&filtered);
-            event->setAccepted(filtered.isAccepted());
-        }
-    }
-
-    void inputMethodEvent(QInputMethodEvent* event) override {
-        const QString kept = keptTyped(event->commitString());
-        if (kept == event->commitString()) {
-            QLineEdit::inputMethodEvent(event);
-            return;
-        }
-        QInputMethodEvent filtered(event->preeditString(), event->attributes());
-        filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
-        QLineEdit::inputMethodEvent(&filtered);
-        event->setAccepted(filtered.isAccepted());
-    }
-};
 
 class PromptDialog final : public QDialog {
   public:
@@ -101,7 +47,8 @@ class PromptDialog final : public QDialog {
         promptText->setText(prompt);
         promptText->setGeometry(toPixels(units, kPromptTextPlace));
 
-        edit_ = new IntegerEdit(this);
+        edit_ = new QLineEdit(this);
+        filterTypedCharacters(*edit_, TypedCharacters::DigitsAndMinus);
         edit_->setObjectName(QStringLiteral("valueEdit"));
         edit_->setGeometry(toPixels(units, kEditPlace));
         // No length limit: the box holds the whole initial text, however long.
@@ -145,26 +92,11 @@ class PromptDialog final : public QDialog {
 
 }  // namespace
 
-bool promptAcceptsTyped(QChar c) {
-    const char16_t u = c.unicode();
-    return u < 32 || u == 127 || (u >= u'0' && u <= u'9') || u == u'-';
-}
+bool promptAcceptsTyped(QChar c) { return isTypedCharacterTaken(c, TypedCharacters::DigitsAndMinus); }
 
 std::int32_t parsePromptInteger(QStringView text) {
-    qsizetype i = 0;
-    const auto isBlank = [](char16_t u) { return u == u' ' || (u >= u'\t' && u <= u'\r'); };
-    while (i < text.size() && isBlank(text[i].unicode())) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    std::uint32_t value = 0;  // wraps around modulo 2^32
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10u + std::uint32_t(text[i].unicode() - u'0');
-    }
-    if (negative) value = 0u - value;
-    return static_cast<std::int32_t>(value);
+    // The low 32 bits: the digits read with 32-bit wrap-around.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(readTypedInteger(text)));
 }
 
 PromptResult promptInteger(QWidget* owner, const QString& prompt, const QString& title,

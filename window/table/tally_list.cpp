@@ -10,14 +10,12 @@
 #include <algorithm>
 
 #include "cut_text_tip.hpp"
-#include "gbk.hpp"
+#include "text/gbk.hpp"
 
 namespace suanpan {
 
 namespace {
 constexpr int kColumnWidths[kColumnCount] = {60, 70, 70, 70, 70, 370};
-const char16_t* const kHeadings[kColumnCount] = {u"序号", u"甲方", u"乙方",
-                                                 u"丙方", u"丁方", u"备注"};
 
 // The headings' row. It measures a heading in its own font; QHeaderView
 // measures in the bold face of it, which is loaded for that alone: the
@@ -41,16 +39,21 @@ protected:
 
 }  // namespace
 
-TallyList::TallyList(QWidget* parent) : QTableView(parent), model_(this) { setUp(); }
+TallyList::TallyList(QWidget* parent)
+    : QTableView(parent), ownEvening_(std::make_unique<Evening>()), model_(*ownEvening_) {
+    setUp();
+}
 
-TallyList::TallyList(const QFont& font, QWidget* parent) : QTableView(parent), model_(this) {
+TallyList::TallyList(Evening& evening, const QFont& font, QWidget* parent)
+    : QTableView(parent), model_(evening) {
     setFont(font);
     setUp();
 }
 
+TallyList::~TallyList() = default;
+
 void TallyList::setUp() {
     setHorizontalHeader(new HeadingRow(this));
-    for (int c = 0; c < kColumnCount; ++c) model_.setHeading(c, toGbk(QStringView(kHeadings[c])));
     setModel(&model_);
 
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -97,6 +100,15 @@ void TallyList::setUp() {
     connect(&model_, &QAbstractItemModel::rowsRemoved, this, relayout);
     connect(&model_, &QAbstractItemModel::modelReset, this, relayout);
 
+    // The selected row: the evening's, whatever the view's own handling of
+    // a change of rows would make of it.
+    connect(&evening(), &Evening::selectedChanged, this, &TallyList::showSelected);
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, &TallyList::showSelected);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, &TallyList::showSelected);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &TallyList::showSelected);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TallyList::selectionPicked);
+
     // The selected row keeps its highlight while the list has no focus.
     QPalette p = palette();
     p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
@@ -105,6 +117,41 @@ void TallyList::setUp() {
     p.setColor(QPalette::Base, Qt::white);
     p.setColor(QPalette::Text, Qt::black);
     setPalette(p);
+}
+
+void TallyList::showSelected() {
+    const int row = evening().selected();
+    QItemSelectionModel* selection = selectionModel();
+    const bool shown = row < 0 ? !selection->hasSelection()
+                               : selection->isRowSelected(row) &&
+                                     selection->selectedIndexes().size() == kColumnCount &&
+                                     selection->currentIndex().row() == row;
+    if (shown) return;
+    showingSelected_ = true;
+    // The view scrolls to a new current index on its own; not here.
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    if (row < 0) {
+        selection->clear();
+    } else {
+        selection->setCurrentIndex(model_.index(row, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    setAutoScroll(scrolls);
+    showingSelected_ = false;
+}
+
+void TallyList::selectionPicked() {
+    // While rows come and go, the view moves its selection by rules of its
+    // own; the evening's selection is shown again once they have.
+    if (showingSelected_ || model_.isChangingRows()) return;
+    const QItemSelection picked = selectionModel()->selection();
+    int first = -1;
+    for (const QItemSelectionRange& range : picked) {
+        if (first < 0 || range.top() < first) first = range.top();
+    }
+    if (first >= model_.rowCount()) return;
+    evening().setSelected(first);
 }
 
 int TallyList::rowHeight() const { return std::max(1, verticalHeader()->defaultSectionSize()); }
@@ -313,6 +360,19 @@ void TallyList::updateGeometries() {
     }
     layingOut_ = false;
     QAbstractItemView::updateGeometries();
+}
+
+QRegion TallyList::visualRegionForSelection(const QItemSelection& selection) const {
+    // Whole rows, placed as this view places them (QTableView's own asks
+    // the row header, which keeps no rows here).
+    QRegion region;
+    const int height = rowHeight();
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid()) continue;
+        const int top = range.top() * height - verticalOffset();
+        region += QRect(0, top, viewport()->width(), (range.bottom() - range.top() + 1) * height);
+    }
+    return region;
 }
 
 QSize TallyList::viewportSizeHint() const {

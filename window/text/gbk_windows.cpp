@@ -1,10 +1,11 @@
-// What only Windows needs from the program.
+// GBK on Windows: through the system's code page 936, for which Qt has no
+// converter there.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
-#include "platform.hpp"
+#include "gbk_platform.hpp"
 
 namespace suanpan::platform {
 namespace {
@@ -29,8 +30,6 @@ void appendPair(QString& text, const char* bytes) {
 bool isSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 }  // namespace
-
-// GBK through the system's code page 936: Qt has no converter for it here.
 
 QString decodeGbk(std::string_view bytes) {
     const int size = int(bytes.size());

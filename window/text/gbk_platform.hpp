@@ -1,5 +1,5 @@
-// What the program does differently on each platform it runs on. Each
-// platform has its own file: platform_linux.cpp, platform_windows.cpp.
+// The conversion that each platform does its own way: gbk_linux.cpp,
+// gbk_windows.cpp.
 #pragma once
 
 #include <QString>

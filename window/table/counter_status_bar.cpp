@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 
-#include "gbk.hpp"
+#include "text/gbk.hpp"
 
 namespace suanpan {
 
@@ -20,11 +20,23 @@ constexpr int kMargin = 2;  // above and below the parts
 
 }  // namespace
 
-CounterStatusBar::CounterStatusBar(QWidget* parent) : QStatusBar(parent) {
+CounterStatusBar::CounterStatusBar(QWidget* parent)
+    : QStatusBar(parent), ownEvening_(std::make_unique<Evening>()), evening_(*ownEvening_) {
+    setUp();
+}
+
+CounterStatusBar::CounterStatusBar(Evening& evening, QWidget* parent)
+    : QStatusBar(parent), evening_(evening) {
+    setUp();
+}
+
+CounterStatusBar::~CounterStatusBar() = default;
+
+void CounterStatusBar::setUp() {
     setSizeGripEnabled(false);
     for (int i = 0; i < kPartCount; ++i) {
-        texts_[std::size_t(i)] = toGbk(QStringView(kInitialTexts[i]));
-        auto* label = new QLabel(fromGbk(texts_[std::size_t(i)]), this);
+        captions_[std::size_t(i)] = toGbk(QStringView(kInitialTexts[i]));
+        auto* label = new QLabel(fromGbk(partText(i)), this);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setLineWidth(1);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -32,19 +44,30 @@ CounterStatusBar::CounterStatusBar(QWidget* parent) : QStatusBar(parent) {
         label->setIndent(1);
         labels_[std::size_t(i)] = label;
     }
+    connect(&evening_, &Evening::counterChanged, this, &CounterStatusBar::showPart);
     placeParts();
+}
+
+void CounterStatusBar::showPart(int part) {
+    if (part < 0 || part >= kPartCount) return;
+    labels_[std::size_t(part)]->setText(fromGbk(partText(part)));
 }
 
 const std::string& CounterStatusBar::partText(int part) const {
     static const std::string empty;
     if (part < 0 || part >= kPartCount) return empty;
-    return texts_[std::size_t(part)];
+    if (isCounterPart(part)) return evening_.counter(part);
+    return captions_[std::size_t(part)];
 }
 
 void CounterStatusBar::setPartText(int part, std::string text) {
     if (part < 0 || part >= kPartCount) return;
-    labels_[std::size_t(part)]->setText(fromGbk(text));
-    texts_[std::size_t(part)] = std::move(text);
+    if (isCounterPart(part)) {
+        evening_.setCounter(part, std::move(text));  // shown through counterChanged
+        return;
+    }
+    captions_[std::size_t(part)] = std::move(text);
+    showPart(part);
 }
 
 QLabel* CounterStatusBar::partLabel(int part) const {

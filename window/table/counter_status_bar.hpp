@@ -1,10 +1,13 @@
 // The status bar at the bottom of the window: eleven sunken parts of fixed
-// widths holding the hand and win counters and their captions.
+// widths holding an evening's hand and win counters and their captions.
 #pragma once
 
 #include <QStatusBar>
 #include <array>
+#include <memory>
 #include <string>
+
+#include "evening/evening.hpp"
 
 class QLabel;
 
@@ -13,12 +16,16 @@ namespace suanpan {
 class CounterStatusBar : public QStatusBar {
     Q_OBJECT
 public:
-    static constexpr int kPartCount = 11;
+    static constexpr int kPartCount = kStatusPartCount;
 
+    // A bar that shows an evening of its own.
     explicit CounterStatusBar(QWidget* parent = nullptr);
+    CounterStatusBar(Evening& evening, QWidget* parent);
+    ~CounterStatusBar() override;
 
     // GBK text of a part: the last text written, else its text at creation.
-    // Parts outside 0 to 10 read as empty and ignore writes.
+    // The counters' parts (1, 3, 5, 7, 9) are the evening's counters. Parts
+    // outside 0 to 10 read as empty and ignore writes.
     const std::string& partText(int part) const;
     void setPartText(int part, std::string text);
 
@@ -35,9 +42,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void setUp();
     void placeParts();
+    void showPart(int part);
 
-    std::array<std::string, kPartCount> texts_;
+    std::unique_ptr<Evening> ownEvening_;
+    Evening& evening_;
+    std::array<std::string, kPartCount> captions_;
     std::array<QLabel*, kPartCount> labels_{};
 };
 

@@ -1,5 +1,7 @@
-// The tally table's view: a grid of whole-row single selection over a
-// TallyModel, with fixed headers and no editing.
+// The tally table's view: a grid of whole-row single selection over an
+// evening's rows, with fixed headers and no editing. Its selected row is
+// the evening's: a row the user picks is the evening's selected row, and the
+// evening's selected row is the one shown selected.
 //
 // Every row has the same height, so the view places rows by arithmetic and
 // keeps nothing per row: adding, removing, scrolling to and painting a row
@@ -9,6 +11,7 @@
 #pragma once
 
 #include <QTableView>
+#include <memory>
 
 #include "tally_model.hpp"
 
@@ -17,13 +20,17 @@ namespace suanpan {
 class TallyList : public QTableView {
     Q_OBJECT
 public:
+    // A list that shows an evening of its own.
     explicit TallyList(QWidget* parent = nullptr);
-    // A list set in `font` from the start. The headings are measured once
-    // the list has its model, in the font the list has then: set here, the
-    // list's own font is the only one measured, where a font set later would
-    // come after a measurement in the inherited font.
-    TallyList(const QFont& font, QWidget* parent);
+    // A list of `evening`, set in `font` from the start. The headings are
+    // measured once the list has its model, in the font the list has then:
+    // set here, the list's own font is the only one measured, where a font
+    // set later would come after a measurement in the inherited font.
+    TallyList(Evening& evening, const QFont& font, QWidget* parent);
+    ~TallyList() override;
 
+    Evening& evening() { return model_.evening(); }
+    const Evening& evening() const { return model_.evening(); }
     TallyModel& tallyModel() { return model_; }
     const TallyModel& tallyModel() const { return model_; }
 
@@ -61,15 +68,21 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     QSize viewportSizeHint() const override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
 
 private:
     void setUp();
+    // The evening's selected row into the view, and the user's pick back.
+    void showSelected();
+    void selectionPicked();
 
     int rowsLength() const;
     // How many rows a viewport of `height` pixels shows whole, at least one.
     int wholeRowsIn(int height) const;
 
+    std::unique_ptr<Evening> ownEvening_;
     TallyModel model_;
+    bool showingSelected_ = false;
     bool layingOut_ = false;
     bool layOutAgain_ = false;
 };

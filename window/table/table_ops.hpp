@@ -1,7 +1,8 @@
-// The operations through which the commands read and change the tally table
-// and the counter status bar. Texts are GBK. Rows, columns and parts count
-// from 0; an index that names nothing makes a write do nothing and a read
-// give the empty text or -1.
+// The operations on the tally table and the counter status bar: on the
+// evening that each shows (a cell written here is the evening's, and shows
+// in every control that shows it). Texts are GBK. Rows, columns and parts
+// count from 0; an index that names nothing makes a write do nothing and a
+// read give the empty text or -1.
 #pragma once
 
 #include <string>

@@ -1,22 +1,8 @@
-// What only a Linux desktop needs from the program.
-#include <QCoreApplication>
-#include <QGuiApplication>
+// GBK on Linux: through Qt's converter (ICU's code page 936).
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include "platform.hpp"
-
-namespace {
-
-// The name of the program's desktop entry, so that the desktop shows the
-// entry's name and icon for the window (on Wayland the window's app id; on
-// X11 the entry also matches the window's class, "suanpan"). The id comes
-// from the build (SUANPAN_APP_ID).
-void nameDesktopEntry() { QGuiApplication::setDesktopFileName(QStringLiteral(SUANPAN_APP_ID)); }
-
-}  // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(nameDesktopEntry)
+#include "gbk_platform.hpp"
 
 namespace suanpan::platform {
 namespace {
@@ -40,8 +26,6 @@ bool endsInLoneLeadByte(std::string_view bytes) {
 }
 
 }  // namespace
-
-// GBK through Qt's converter (ICU's code page 936).
 
 QString decodeGbk(std::string_view bytes) {
     // Stateless: no byte is held back from one call for the next.

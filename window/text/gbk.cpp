@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform.hpp"
+#include "gbk_platform.hpp"
 
 namespace suanpan {
 

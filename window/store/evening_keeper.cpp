@@ -1,0 +1,256 @@
+#include "evening_keeper.hpp"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <utility>
+
+#include "dialogs/message_box.hpp"
+
+namespace suanpan {
+
+namespace {
+
+JournalCommand journalCommand(LedgerCommandKind kind) {
+    switch (kind) {
+        case LedgerCommandKind::Hand:
+            return JournalCommand::Hand;
+        case LedgerCommandKind::Reset:
+            return JournalCommand::Reset;
+        case LedgerCommandKind::DeleteCurrent:
+            return JournalCommand::Delete;
+        case LedgerCommandKind::DeleteAll:
+            return JournalCommand::DeleteAll;
+    }
+    return JournalCommand::Hand;
+}
+
+}  // namespace
+
+EveningKeeper::EveningKeeper(Evening& evening, History& history, const QString& folder)
+    : evening_(evening), history_(history), store_(folder) {}
+
+EveningKeeper::~EveningKeeper() = default;
+
+QString EveningKeeper::restoreQuestion(int hands) {
+    return QStringLiteral(u"上次的记录还在（共%1手），要接着记吗？").arg(hands);
+}
+
+QString EveningKeeper::faultMessage(StoreFault fault, const QString& detail) {
+    QString why;
+    switch (fault) {
+        case StoreFault::FolderUnwritable:
+            why = QStringLiteral(u"存放记录的文件夹无法建立或写入（%1）").arg(detail);
+            break;
+        case StoreFault::DiskFull:
+            why = QStringLiteral(u"磁盘已满");
+            break;
+        case StoreFault::HeldByAnotherCopy:
+            why = QStringLiteral(u"另一个桌边算盘窗口已经打开，记录由它保存");
+            break;
+        case StoreFault::Corrupt:
+            why = QStringLiteral(u"记录文件已损坏，已改名保留为 %1").arg(detail);
+            break;
+        case StoreFault::Newer:
+            why = QStringLiteral(u"记录文件是更新版本的桌边算盘写的，这个版本不能改动它");
+            break;
+        case StoreFault::None:
+        case StoreFault::Failed:
+            why = QStringLiteral(u"读写记录文件时出错（%1）").arg(detail);
+            break;
+    }
+    // The reason on a line of its own, so that no sentence is broken
+    // before its last characters.
+    return QStringLiteral(u"这次的记录不会保存到磁盘上：\n%1。\n\n照样可以记账，但关闭程序后记录就没有了。")
+        .arg(why);
+}
+
+void EveningKeeper::startOncePainted(QWidget& window) {
+    painted_ = &window;
+    window.installEventFilter(this);
+}
+
+bool EveningKeeper::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == painted_ && event->type() == QEvent::Paint) {
+        painted_->removeEventFilter(this);
+        painted_ = nullptr;
+        QTimer::singleShot(0, this, &EveningKeeper::start);
+    }
+    return false;
+}
+
+void EveningKeeper::start() {
+    if (started_) return;
+    started_ = true;
+    if (painted_ != nullptr) painted_->removeEventFilter(this);
+    StoreFault fault = store_.open();
+    if (fault == StoreFault::None && store_.keptRows() > 0) {
+        const MessageResult answer =
+            showMessage(restoreQuestion(store_.keptHands()),
+                        message_style::kYesNo | message_style::kIconQuestion,
+                        QStringLiteral(u"温馨提示"));
+        if (answer == MessageResult::Yes) {
+            KeptEvening kept;
+            fault = store_.continueKept(kept);
+            if (fault == StoreFault::None && !restore(std::move(kept))) {
+                fault = StoreFault::Failed;
+            }
+        } else {
+            fault = store_.startNew(evening_);
+        }
+    } else if (fault == StoreFault::None) {
+        fault = store_.startNew(evening_);
+    }
+    if (fault != StoreFault::None) {
+        stopOnFault(fault);
+        return;
+    }
+    keeping_ = true;
+
+    connect(&history_, &History::performed, this, [this](LedgerCommand& command) {
+        const LedgerChange& change = command.change();
+        JournalEntry entry;
+        entry.command = journalCommand(change.kind);
+        entry.seat = change.seat;
+        entry.hu = change.hu;
+        entry.row = change.row;
+        entry.selectedBefore = change.before.selected;
+        entry.after = change.after;
+        if (change.kind == LedgerCommandKind::Hand || change.kind == LedgerCommandKind::Reset) {
+            entry.rows.push_back(std::make_unique<TallyRow>(evening_.row(change.row)));
+        }
+        command.journalId = keepEntry(std::move(entry));
+    });
+    const auto undoOrRedo = [this](JournalCommand which) {
+        return [this, which](LedgerCommand& command) {
+            JournalEntry entry;
+            entry.command = which;
+            entry.target = command.journalId;
+            keepEntry(std::move(entry));
+        };
+    };
+    connect(&history_, &History::undone, this, undoOrRedo(JournalCommand::Undo));
+    connect(&history_, &History::redone, this, undoOrRedo(JournalCommand::Redo));
+    connect(&evening_, &Evening::settingChanged, this, [this](Setting which) {
+        JournalEntry entry;
+        entry.command = JournalCommand::Setting;
+        entry.setting = int(which);
+        entry.value = evening_.setting(which);
+        keepEntry(std::move(entry));
+    });
+    connect(&evening_, &Evening::modeChanged, this, [this](tally::PlayerMode mode) {
+        JournalEntry entry;
+        entry.command = JournalCommand::Mode;
+        entry.value = QString::number(playerCount(mode));
+        keepEntry(std::move(entry));
+    });
+    connect(&evening_, &Evening::selectedChanged, this, &EveningKeeper::selectionChanged);
+}
+
+bool EveningKeeper::restore(KeptEvening kept) {
+    bool addsUp = true;
+    // Rebuilt out of sight: the controls show the evening once it is whole.
+    evening_.rebuild([&] {
+        evening_.takeAllRows();
+        history_.clear();
+        addsUp = replay(kept.journal);
+        for (int s = 0; s < kSettingCount; ++s) {
+            evening_.setSetting(Setting(s), kept.state.settings[std::size_t(s)]);
+        }
+        evening_.setMode(kept.state.mode);
+        evening_.setSelected(kept.state.ledger.selected);
+    });
+    return addsUp;
+}
+
+bool EveningKeeper::replay(std::vector<JournalEntry>& journal) {
+    for (JournalEntry& entry : journal) {
+        LedgerChange change;
+        switch (entry.command) {
+            case JournalCommand::Carried:
+                evening_.appendRows(std::move(entry.rows));
+                if (entry.after) evening_.setLedger(*entry.after);
+                history_.clear();  // nothing before it to undo
+                continue;
+            case JournalCommand::Undo:
+            case JournalCommand::Redo: {
+                const bool undo = entry.command == JournalCommand::Undo;
+                LedgerCommand* next = undo ? history_.nextUndo() : history_.nextRedo();
+                if (next == nullptr || next->journalId != entry.target) return false;
+                if (undo) {
+                    history_.undo();
+                } else {
+                    history_.redo();
+                }
+                continue;
+            }
+            case JournalCommand::Hand:
+            case JournalCommand::Reset:
+                if (entry.rows.size() != 1) return false;
+                change.kind = entry.command == JournalCommand::Hand ? LedgerCommandKind::Hand
+                                                                     : LedgerCommandKind::Reset;
+                change.seat = entry.seat;
+                change.hu = entry.hu;
+                change.row = evening_.rowCount();
+                change.held = std::move(entry.rows);
+                break;
+            case JournalCommand::Delete:
+                if (entry.row < 0 || entry.row >= evening_.rowCount()) return false;
+                change.kind = LedgerCommandKind::DeleteCurrent;
+                change.row = entry.row;
+                break;
+            case JournalCommand::DeleteAll:
+                change.kind = LedgerCommandKind::DeleteAll;
+                break;
+            case JournalCommand::Setting:
+            case JournalCommand::Mode:
+            case JournalCommand::Name:
+            case JournalCommand::Paid:
+                continue;  // the evening's row keeps where they ended
+        }
+        if (!entry.after) return false;
+        evening_.setSelected(entry.selectedBefore);
+        change.before = evening_.ledger();
+        change.after = *entry.after;
+        history_.perform(std::move(change)).journalId = entry.id;
+    }
+    return true;
+}
+
+std::int64_t EveningKeeper::keepEntry(JournalEntry entry) {
+    if (!keeping_) return 0;
+    selectionChanged_ = false;  // kept with the command's change
+    const StoreFault fault = store_.append(entry, stateOf(evening_));
+    stopOnFault(fault);
+    return fault == StoreFault::None ? entry.id : 0;
+}
+
+void EveningKeeper::selectionChanged() {
+    // A command that moves the selection keeps it with the rest of its
+    // change; a click on a row is kept once the click is done with.
+    if (!keeping_) return;
+    selectionChanged_ = true;
+    if (selectionPosted_) return;
+    selectionPosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        selectionPosted_ = false;
+        if (!selectionChanged_ || !keeping_) return;
+        selectionChanged_ = false;
+        stopOnFault(store_.setSelected(evening_.selected()));
+    });
+}
+
+void EveningKeeper::stopOnFault(StoreFault fault) {
+    if (fault == StoreFault::None || reported_) return;
+    reported_ = true;
+    keeping_ = false;
+    disconnect(&history_, nullptr, this, nullptr);
+    disconnect(&evening_, nullptr, this, nullptr);
+    // Shown once the command that met the fault has finished.
+    QTimer::singleShot(0, this, [text = faultMessage(fault, store_.faultDetail())] {
+        showMessage(text, message_style::kOk | message_style::kIconExclamation,
+                    QStringLiteral(u"温馨提示"));
+    });
+}
+
+}  // namespace suanpan
