@@ -75,6 +75,7 @@ private slots:
     void stepLabelsAreExactDecimals();
     void linesBreakAtResetRowsAndGaps();
     void renderedEvening();
+    void aLongEveningKeepsItsPeaks();
     void pointingAtAPointTellsItsRow();
     void savesThePicture();
 };
@@ -254,6 +255,30 @@ void TrendChartTest::renderedEvening() {
     const auto dark = [](QRgb p) { return qGray(p) < 160; };
     QVERIFY(countInRect(image, QRect(0, int(plot.top()), int(plot.left()) - 5, int(plot.height())), dark) > 20);
     QVERIFY(countInRect(image, QRect(int(plot.left()), int(plot.bottom()) + 5, int(plot.width()), 30), dark) > 20);
+}
+
+// Many rows to a column of pixels: the chart draws a few points of each
+// column, and a peak of one row among thousands still shows.
+void TrendChartTest::aLongEveningKeepsItsPeaks() {
+    TrendData data;
+    data.seats = {{1, u"甲方"_qs}, {2, u"乙方"_qs}};
+    for (int r = 0; r < 10000; ++r) {
+        const double wave = (r % 7) * 0.25;
+        data.rows.push_back(row(u"", u"", {wave, -wave, kNone, kNone}));
+    }
+    data.rows[3001].balances = {20.0, -20.0, kNone, kNone};
+    data.rows[7002].balances = {-20.0, 20.0, kNone, kNone};
+    TrendChart chart;
+    chart.setData(data);
+    chart.resize(640, 400);
+    const QImage image = chart.image(chart.size());
+    // The peaks' tips (inside the line's width from where the row's point is).
+    QVERIFY(colourNear(image, chart.pointAt(3001, 19.8), suanpan::seatColour(1), 1, 16));
+    QVERIFY(colourNear(image, chart.pointAt(3001, -19.8), suanpan::seatColour(2), 1, 16));
+    QVERIFY(colourNear(image, chart.pointAt(7002, 19.8), suanpan::seatColour(2), 1, 16));
+    QVERIFY(colourNear(image, chart.pointAt(7002, -19.8), suanpan::seatColour(1), 1, 16));
+    // The rest stays near zero.
+    QVERIFY(!colourNear(image, chart.pointAt(5000, 10), suanpan::seatColour(1), 3, 60));
 }
 
 void TrendChartTest::pointingAtAPointTellsItsRow() {

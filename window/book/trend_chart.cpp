@@ -36,6 +36,7 @@ constexpr qreal kLineWidth = 2;
 constexpr qreal kMarkerRadius = 2.5;
 constexpr qreal kMarkerSpacing = 8;   // rows at least this far apart show their points
 constexpr qreal kHitRadius = 6;
+constexpr qsizetype kPiecePoints = 64;
 constexpr qreal kSwatchWidth = 22;
 constexpr qreal kLegendGap = 16;
 constexpr qreal kYTickSpacing = 36;  // pixels per y interval, at least
@@ -136,6 +137,7 @@ struct TrendChart::Layout {
     QRectF plot;
     QRectF unit;  // where the y axis's unit goes
     AxisSteps x, y;
+    double yLow = 0, yHigh = 1;  // y.low(), y.high()
     int rowCount = 1;
     struct LegendEntry {
         QRectF swatch;
@@ -147,8 +149,42 @@ struct TrendChart::Layout {
     // Row r sits at the middle of the r-th of rowCount equal slots.
     QPointF map(double row, double value) const {
         const double across = (row + 0.5) / rowCount;
-        const double up = (value - y.low()) / (y.high() - y.low());
+        const double up = (value - yLow) / (yHigh - yLow);
         return {plot.left() + across * plot.width(), plot.bottom() - up * plot.height()};
+    }
+
+    // A run's points as drawn. Where several rows share a column of
+    // pixels, the column's first, lowest, highest and last point (in row
+    // order) draw the same line as all of them: a long evening costs as
+    // much as the chart is wide.
+    QPolygonF polyline(const std::vector<TrendPoint>& run) const {
+        QPolygonF points;
+        std::array<QPointF, 4> kept;  // first, highest, lowest, last
+        std::array<std::size_t, 4> order{};
+        qreal column = std::numeric_limits<qreal>::quiet_NaN();
+        const auto flush = [&] {
+            if (std::isnan(column)) return;
+            std::array<std::size_t, 4> byRow = {0, 1, 2, 3};
+            std::sort(byRow.begin(), byRow.end(), [&order](std::size_t a, std::size_t b) { return order[a] < order[b]; });
+            for (const std::size_t k : byRow)
+                if (points.isEmpty() || points.back() != kept[k]) points << kept[k];
+        };
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const QPointF p = map(run[i].row, run[i].value);
+            if (std::floor(p.x()) != column) {
+                flush();
+                column = std::floor(p.x());
+                kept.fill(p);
+                order.fill(i);
+                continue;
+            }
+            if (p.y() < kept[1].y()) kept[1] = p, order[1] = i;
+            if (p.y() > kept[2].y()) kept[2] = p, order[2] = i;
+            kept[3] = p;
+            order[3] = i;
+        }
+        flush();
+        return points;
     }
 };
 
@@ -182,6 +218,8 @@ TrendChart::Layout TrendChart::layoutFor(QSize size) const {
 
     const int yIntervals = static_cast<int>(std::max<qreal>(bottom - top, 0) / kYTickSpacing);
     layout.y = niceSteps(plot_.low, plot_.high, std::max(yIntervals, 2));
+    layout.yLow = layout.y.low();
+    layout.yHigh = layout.y.high();
     qreal labelWidth = metrics.horizontalAdvance(QStringLiteral(u"元"));
     for (std::int64_t i = layout.y.first; i <= layout.y.last; ++i)
         labelWidth = std::max(labelWidth, metrics.horizontalAdvance(layout.y.label(i)));
@@ -200,6 +238,7 @@ QSize TrendChart::sizeHint() const { return {640, 400}; }
 QSize TrendChart::minimumSizeHint() const { return {240, 160}; }
 
 TrendChart::TrendChart(QWidget* parent) : QWidget(parent) {
+    setAccessibleName(QStringLiteral(u"走势图"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
 }
@@ -320,16 +359,17 @@ void TrendChart::draw(QPainter& painter, QSize size) const {
 
     // The lines, with their points where the rows stand apart.
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setClipRect(plot.adjusted(-kMarkerRadius, -kMarkerRadius, kMarkerRadius, kMarkerRadius));
+    painter.setClipRect(plot.adjusted(-kMarkerRadius, -kMarkerRadius, kMarkerRadius, kMarkerRadius).toAlignedRect());
     const bool markers = plot.width() / layout.rowCount >= kMarkerSpacing;
     for (const TrendLine& line : plot_.lines) {
         const QColor colour = seatColour(line.seat);
         for (const auto& run : line.runs) {
-            QPolygonF points;
-            for (const TrendPoint& p : run) points << layout.map(p.row, p.value);
-            painter.setPen(QPen(colour, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const QPolygonF points = layout.polyline(run);
+            painter.setPen(QPen(colour, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
             painter.setBrush(Qt::NoBrush);
-            painter.drawPolyline(points);
+            // In pieces: one long line that crosses itself fills far slower.
+            for (qsizetype i = 0; i + 1 < points.size(); i += kPiecePoints)
+                painter.drawPolyline(points.data() + i, int(std::min(kPiecePoints + 1, points.size() - i)));
             if (markers || points.size() == 1) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(colour);
