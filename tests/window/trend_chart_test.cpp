@@ -97,6 +97,8 @@ void TrendChartTest::niceSteps_data() {
     QTest::newRow("rows 1 to 10000") << 1.0 << 10000.0 << 6 << true << AxisSteps{0, 5, 2, 3};
     QTest::newRow("rows 1 to 3, whole") << 1.0 << 3.0 << 10 << true << AxisSteps{1, 3, 1, 0};
     QTest::newRow("largest single") << -3.40282e38 << 0.0 << 6 << false << AxisSteps{-4, 0, 1, 38};
+    QTest::newRow("largest doubles, in two intervals at least") << -1.7e308 << 1.7e308 << 1 << false << AxisSteps{-1, 1, 1, 300};
+    QTest::newRow("least double") << 0.0 << 5e-324 << 20 << false << AxisSteps{0, 1, 1, -300};
     QTest::newRow("infinite") << -std::numeric_limits<double>::infinity() << 1.0 << 6 << false
                               << AxisSteps{0, 1, 1, 0};
     QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 1.0 << 6 << false

@@ -4,7 +4,6 @@
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -27,6 +26,9 @@ double powerOfTen(int e) {
 // How far past a tick, in steps, the range may end and still count as
 // ending there: 0.07 / 0.01 is 7.000000000000001 in doubles.
 constexpr double kTickSlack = 1e-9;
+// The bounds beyond which an axis does not reach, so that every step and
+// tick is a finite number.
+constexpr double kLargestBound = 1e300;
 
 constexpr int kFontPixels = 12;
 constexpr qreal kOuterMargin = 8;
@@ -40,6 +42,7 @@ constexpr qsizetype kPiecePoints = 64;
 constexpr qreal kSwatchWidth = 22;
 constexpr qreal kLegendGap = 16;
 constexpr qreal kYTickSpacing = 36;  // pixels per y interval, at least
+constexpr qreal kXLabelSpace = 48;   // pixels between x labels, at least
 
 const QColor kGridColour(0xE4, 0xE4, 0xE4);
 const QColor kFrameColour(0xA0, 0xA0, 0xA0);
@@ -52,8 +55,8 @@ const QColor kTextColour(0x00, 0x00, 0x00);
 double AxisSteps::step() const { return value(1); }
 
 double AxisSteps::value(std::int64_t index) const {
-    // One rounding at most: an exact whole number times or over an exact
-    // power of ten (below 10^23).
+    // One rounding at most while the power of ten is exact (to 10^22), and
+    // the same roundings everywhere beyond.
     const double whole = static_cast<double>(index * mantissa);
     return exponent >= 0 ? whole * powerOfTen(exponent) : whole / powerOfTen(-exponent);
 }
@@ -65,14 +68,17 @@ QString AxisSteps::label(std::int64_t index) const {
 AxisSteps niceSteps(double low, double high, int maxIntervals, bool whole) {
     if (!std::isfinite(low) || !std::isfinite(high)) return {};
     if (low > high) std::swap(low, high);
+    low = std::clamp(low, -kLargestBound, kLargestBound);
+    high = std::clamp(high, -kLargestBound, kLargestBound);
     if (!(high > low)) {
         const double widen = std::max(1.0, std::fabs(low) / 2);
         low -= widen;
         high += widen;
     }
-    maxIntervals = std::clamp(maxIntervals, 1, 20);
+    // Two intervals cover any range, zero or not, with a finite step.
+    maxIntervals = std::clamp(maxIntervals, 2, 20);
     // The step is at least a tenth of the range over the intervals.
-    const double least = high / maxIntervals - low / maxIntervals;
+    const double least = std::max(high / maxIntervals - low / maxIntervals, 1 / kLargestBound);
     int exponent = static_cast<int>(std::floor(std::log10(least)));
     while (powerOfTen(exponent) > least) --exponent;
     while (powerOfTen(exponent + 1) <= least) ++exponent;
@@ -83,6 +89,7 @@ AxisSteps niceSteps(double low, double high, int maxIntervals, bool whole) {
             const double step = steps.step();
             steps.first = static_cast<std::int64_t>(std::floor(low / step + kTickSlack));
             steps.last = static_cast<std::int64_t>(std::ceil(high / step - kTickSlack));
+            steps.last = std::max(steps.last, steps.first + 1);
             if (steps.last - steps.first <= maxIntervals) return steps;
         }
     }
@@ -217,7 +224,7 @@ TrendChart::Layout TrendChart::layoutFor(QSize size) const {
     const qreal bottom = size.height() - kOuterMargin - lineHeight - kLabelGap - kTickLength;
 
     const int yIntervals = static_cast<int>(std::max<qreal>(bottom - top, 0) / kYTickSpacing);
-    layout.y = niceSteps(plot_.low, plot_.high, std::max(yIntervals, 2));
+    layout.y = niceSteps(plot_.low, plot_.high, yIntervals);
     layout.yLow = layout.y.low();
     layout.yHigh = layout.y.high();
     qreal labelWidth = metrics.horizontalAdvance(QStringLiteral(u"元"));
@@ -229,8 +236,8 @@ TrendChart::Layout TrendChart::layoutFor(QSize size) const {
     const qreal right = size.width() - kOuterMargin - std::ceil(lastLabel / 2);
     layout.plot = QRectF(QPointF(left, top), QPointF(std::max(right, left + 1), std::max(bottom, top + 1)));
 
-    const int xIntervals = static_cast<int>(layout.plot.width() / (lastLabel + 3 * kLegendGap));
-    layout.x = niceSteps(1, layout.rowCount, std::max(xIntervals, 1), true);
+    const int xIntervals = static_cast<int>(layout.plot.width() / (lastLabel + kXLabelSpace));
+    layout.x = niceSteps(1, layout.rowCount, xIntervals, true);
     return layout;
 }
 

@@ -52,10 +52,11 @@ struct AxisSteps {
 };
 
 // The roundest steps that cover low to high in at most maxIntervals
-// intervals (1 to 20): the smallest step of 1, 2 or 5 × 10^k that does.
+// intervals (2 to 20): the smallest step of 1, 2 or 5 × 10^k that does.
 // `whole` keeps the step at 1 or more. An empty range (low == high) is
-// widened about its value; non-finite bounds give 0 to 1. A range that ends
-// within a billionth of a step past a tick counts as ending on it.
+// widened about its value; non-finite bounds give 0 to 1, and bounds beyond
+// ±10^300 are taken as ±10^300. A range that ends within a billionth of a
+// step past a tick counts as ending on it; there is always an interval.
 AxisSteps niceSteps(double low, double high, int maxIntervals, bool whole = false);
 
 // A point of a line: the row (0-based position in TrendData::rows) and its
