@@ -11,7 +11,7 @@ cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/fuzz -j "$(nproc)"
 mkdir -p build/fuzz/artifacts
 status=0
-for target in parse_number format_number date_time settle_hand; do
+for target in parse_number format_number date_time settle_hand settle_up; do
   mkdir -p "build/fuzz/corpus/$target"
   echo "fuzzing $target for ${seconds}s"
   if ! "build/fuzz/${target}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \

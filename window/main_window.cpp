@@ -97,16 +97,6 @@ QIcon programIcon() {
 
 }  // namespace
 
-QFont songFont(int characterHeight) {
-    QFont font(songFace());
-    font.setPixelSize(characterHeight);
-    font.setWeight(QFont::Normal);
-    font.setItalic(false);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    return font;
-}
-
 QString normalisedStepText(QStringView text) {
     const auto clamped = std::clamp<std::int64_t>(readTypedInteger(text),
                                                   std::numeric_limits<std::int32_t>::min(),

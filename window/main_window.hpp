@@ -30,11 +30,6 @@ class TallyList;
 inline constexpr QSize kClientSize{773, 478};
 inline constexpr QSize kOuterSize{779, 507};
 
-// The "宋体" face at a character height in pixels (internal leading not
-// counted); a Song-style CJK face stands in where it is not installed
-// (songFace()).
-QFont songFont(int characterHeight);
-
 // "7" for "007", "" for "0" or "-", the 32-bit bounds for numbers beyond
 // them: the text the step box holds after losing the focus.
 QString normalisedStepText(QStringView text);

@@ -57,4 +57,14 @@ QFont dialogFont(const QScreen* screen) {
     return font;
 }
 
+QFont songFont(int characterHeight) {
+    QFont font(songFace());
+    font.setPixelSize(characterHeight);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
 }  // namespace suanpan

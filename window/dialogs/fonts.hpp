@@ -17,6 +17,10 @@ namespace suanpan {
 // installed, 宋体 with the stand-ins as its substitutes.
 const QString& songFace();
 
+// The "宋体" face at a character height in pixels (internal leading not
+// counted): songFace(), at normal weight.
+QFont songFont(int characterHeight);
+
 // The font of the program's dialogs: songFace() at 9 points on `screen` (the
 // primary screen when null), its character height in pixels rounded as the
 // points-to-pixels conversion of a dialog font rounds.
