@@ -160,6 +160,14 @@ void MainWindow::buildFunctionMenu() {
         addAction(item);
     }
     functionMenu_->addSeparator();
+    // The 账本 window, in a group of its own; its key works in the whole
+    // window.
+    bookItem_ = functionMenu_->addAction(QStringLiteral(u"账本(&B)…"));
+    bookItem_->setObjectName(QStringLiteral("bookItem"));
+    bookItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    bookItem_->setShortcutContext(Qt::WindowShortcut);
+    addAction(bookItem_);
+    functionMenu_->addSeparator();
     QAction* exit = functionMenu_->addAction(QStringLiteral(u"退出"));
     exit->setObjectName(QStringLiteral("exitItem"));
     // A chosen item's command runs from the event queue, once the pop-up
@@ -170,6 +178,7 @@ void MainWindow::buildFunctionMenu() {
     connect(exit, &QAction::triggered, this, &MainWindow::onExit, Qt::QueuedConnection);
     connect(undoItem_, &QAction::triggered, this, &MainWindow::onUndo, Qt::QueuedConnection);
     connect(redoItem_, &QAction::triggered, this, &MainWindow::onRedo, Qt::QueuedConnection);
+    connect(bookItem_, &QAction::triggered, this, &MainWindow::onOpenBook, Qt::QueuedConnection);
     connect(&history_->stack(), &QUndoStack::indexChanged, this, &MainWindow::showUndoItems);
     showUndoItems();
 }

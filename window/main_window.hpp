@@ -22,7 +22,9 @@ class QTimer;
 
 namespace suanpan {
 
+class BookWindow;
 class CounterStatusBar;
+class EveningKeeper;
 class TallyList;
 
 // Client area of the window when the window system draws no frame around
@@ -64,6 +66,11 @@ public:
     // Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z), and the pop-up menu's items.
     void onUndo();
     void onRedo();
+    // 账本(&B)… and Ctrl+B: the 账本 window, opened or raised.
+    void onOpenBook();
+    // What keeps the evening on disk, for the 账本 window's evenings kept.
+    void setKeeper(EveningKeeper* keeper) { keeper_ = keeper; }
+    BookWindow* bookWindow() const { return book_; }
 
     // Moves the window to the middle of its screen.
     void centreOnScreen();
@@ -84,6 +91,7 @@ public:
     QMenu* functionMenu() const { return functionMenu_; }
     QAction* undoItem() const { return undoItem_; }
     QAction* redoItem() const { return redoItem_; }
+    QAction* bookItem() const { return bookItem_; }
     QTimer* clockTimer() const { return clockTimer_; }
 
 protected:
@@ -127,6 +135,9 @@ private:
     QMenu* functionMenu_ = nullptr;
     QAction* undoItem_ = nullptr;
     QAction* redoItem_ = nullptr;
+    QAction* bookItem_ = nullptr;
+    EveningKeeper* keeper_ = nullptr;
+    BookWindow* book_ = nullptr;
 
     // The controls that take the focus, in tab-position order.
     std::array<QWidget*, 12> tabOrder_{};

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QMenu>
 
+#include "book/book_window.hpp"
 #include "dialogs/message_box.hpp"
 #include "dialogs/prompt_dialog.hpp"
 #include "main_window.hpp"
@@ -73,6 +74,11 @@ void MainWindow::onUndo() {
 
 void MainWindow::onRedo() {
     if (history_->redo()) scrollToSelected();
+}
+
+void MainWindow::onOpenBook() {
+    if (book_ == nullptr) book_ = new BookWindow(*evening_, keeper_, this);
+    book_->open();
 }
 
 void MainWindow::scrollToSelected() { scrollRowIntoView(*tallyList_, evening_->selected()); }

@@ -78,6 +78,7 @@ int runMainWindow(const WindowBuilder& build) {
     EveningKeeper keeper(window->evening(), window->history(),
                          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     keeper.startOncePainted(*window);
+    window->setKeeper(&keeper);
     window->centreOnScreen();
     window->show();
     window->activateWindow();

@@ -392,7 +392,7 @@ void CommandsTest::menuOpensBesideThePointer() {
         QStringList items;
         for (QAction* a : menu->actions()) items << (a->isSeparator() ? u"-"_qs : a->text());
         QCOMPARE(items, (QStringList{u"删除当前"_qs, "-", u"删除全部"_qs, "-", u"撤销(&Z)"_qs,
-                                     u"重做(&Y)"_qs, "-", u"退出"_qs}));
+                                     u"重做(&Y)"_qs, "-", u"账本(&B)…"_qs, "-", u"退出"_qs}));
         QTest::keyClick(menu, Qt::Key_Escape);
     });
     QCursor::setPos(window_->tallyList()->viewport()->mapToGlobal(rowPoint(0)));

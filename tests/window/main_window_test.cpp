@@ -340,11 +340,11 @@ void MainWindowTest::functionMenuItems() {
     QVERIFY(!menu->isVisible());
     const QList<QAction*> items = menu->actions();
     // The three items of the Parts keep their texts, order and separators;
-    // undo and redo sit in a group of their own before 退出.
-    const char* names[] = {"deleteCurrentItem", nullptr,    "deleteAllItem", nullptr,
-                           "undoItem",          "redoItem", nullptr,         "exitItem"};
-    const char16_t* texts[] = {u"删除当前", nullptr,     u"删除全部", nullptr,
-                               u"撤销(&Z)", u"重做(&Y)", nullptr,      u"退出"};
+    // undo and redo, then 账本, sit in groups of their own before 退出.
+    const char* names[] = {"deleteCurrentItem", nullptr, "deleteAllItem", nullptr, "undoItem",
+                           "redoItem",          nullptr, "bookItem",      nullptr, "exitItem"};
+    const char16_t* texts[] = {u"删除当前", nullptr, u"删除全部",    nullptr, u"撤销(&Z)",
+                               u"重做(&Y)", nullptr, u"账本(&B)…", nullptr, u"退出"};
     QCOMPARE(items.size(), int(std::size(names)));
     for (int i = 0; i < items.size(); ++i) {
         QAction* item = items[i];
@@ -358,7 +358,9 @@ void MainWindowTest::functionMenuItems() {
         const bool undoOrRedo = item == window_->undoItem() || item == window_->redoItem();
         // Nothing to undo or redo yet.
         QCOMPARE(item->isEnabled(), !undoOrRedo);
-        QCOMPARE(item->shortcut().isEmpty(), !undoOrRedo);
+        // Only the items beyond the first three have keys.
+        const bool ofTheFirstThree = i == 0 || i == 2 || i == items.size() - 1;
+        QCOMPARE(item->shortcut().isEmpty(), ofTheFirstThree);
     }
 }
 

@@ -401,7 +401,7 @@ QStringList RandomSessionTest::expectedMenu() const {
     return {QStringLiteral(u"删除当前"), "-", QStringLiteral(u"删除全部"), "-",
             undo.isEmpty() ? QStringLiteral(u"撤销(&Z)") : QStringLiteral(u"撤销 %1(&Z)").arg(undo),
             redo.isEmpty() ? QStringLiteral(u"重做(&Y)") : QStringLiteral(u"重做 %1(&Y)").arg(redo),
-            "-", QStringLiteral(u"退出")};
+            "-", QStringLiteral(u"账本(&B)…"), "-", QStringLiteral(u"退出")};
 }
 
 void RandomSessionTest::cleanup() {

@@ -176,6 +176,22 @@ void Evening::setMode(tally::PlayerMode mode) {
     emit modeChanged(mode);
 }
 
+const QString& Evening::name(int seat) const {
+    static const QString none;
+    return seat >= 1 && seat <= 4 ? names_[std::size_t(seat - 1)] : none;
+}
+
+void Evening::setName(int seat, const QString& name) {
+    if (seat < 1 || seat > 4 || names_[std::size_t(seat - 1)] == name) return;
+    names_[std::size_t(seat - 1)] = name;
+    emit nameChanged(seat);
+}
+
+void Evening::setPaid(const PaidTransfer& transfer, bool paid) {
+    const bool changed = paid ? paid_.insert(transfer).second : paid_.erase(transfer) > 0;
+    if (changed) emit paidChanged(transfer, paid);
+}
+
 void Evening::rebuild(const std::function<void()>& changes) {
     emit aboutToRebuild();
     {
@@ -188,6 +204,7 @@ void Evening::rebuild(const std::function<void()>& changes) {
     emit selectedChanged(ledger_.selected);
     for (int s = 0; s < kSettingCount; ++s) emit settingChanged(Setting(s));
     emit modeChanged(mode_);
+    for (int seat = 1; seat <= 4; ++seat) emit nameChanged(seat);
 }
 
 }  // namespace suanpan

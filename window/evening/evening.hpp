@@ -8,7 +8,10 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <compare>
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "row_store.hpp"
@@ -18,6 +21,14 @@
 namespace suanpan {
 
 enum class Setting { Threshold = 0, Step = 1, UnitPrice = 2 };
+
+// A transfer of the evening's settle-up, as its 已付 tick names it.
+struct PaidTransfer {
+    int payer = 0;  // seats, 1 to 4
+    int payee = 0;
+    std::int64_t fen = 0;
+    auto operator<=>(const PaidTransfer&) const = default;
+};
 inline constexpr int kSettingCount = 3;
 
 // What a ledger command changes besides the rows: the account line, the
@@ -83,6 +94,13 @@ public:
     tally::PlayerMode mode() const { return mode_; }
     void setMode(tally::PlayerMode mode);
 
+    // The seats' names (the empty text for none) and the transfers ticked as
+    // paid; the table's texts do not show them.
+    const QString& name(int seat) const;  // seat 1 to 4
+    void setName(int seat, const QString& name);
+    const std::set<PaidTransfer>& paid() const { return paid_; }
+    void setPaid(const PaidTransfer& transfer, bool paid);
+
     // Makes many changes as one: no signal for each, then the whole evening
     // anew (rebuilt, and every value's signal).
     void rebuild(const std::function<void()>& changes);
@@ -105,6 +123,8 @@ signals:
     // Sent when the value changes.
     void settingChanged(Setting which);
     void modeChanged(tally::PlayerMode mode);
+    void nameChanged(int seat);
+    void paidChanged(const PaidTransfer& transfer, bool paid);
 
 private:
     RowStore rows_;
@@ -113,6 +133,8 @@ private:
     LedgerState ledger_;
     std::array<QString, kSettingCount> settings_;
     tally::PlayerMode mode_ = tally::PlayerMode::FourPlayers;
+    std::array<QString, 4> names_;
+    std::set<PaidTransfer> paid_;
 };
 
 // The number of players, 2 to 4, and back.

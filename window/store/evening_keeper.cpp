@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dialogs/message_box.hpp"
+#include "journal_replay.hpp"
 
 namespace suanpan {
 
@@ -144,7 +145,34 @@ void EveningKeeper::start() {
         entry.value = QString::number(playerCount(mode));
         keepEntry(std::move(entry));
     });
+    connect(&evening_, &Evening::nameChanged, this, [this](int seat) {
+        JournalEntry entry;
+        entry.command = JournalCommand::Name;
+        entry.seat = seat;
+        entry.value = evening_.name(seat);
+        keepEntry(std::move(entry));
+    });
+    connect(&evening_, &Evening::paidChanged, this, [this](const PaidTransfer& t, bool paid) {
+        keepEntry(paidEntry(t, paid));
+    });
     connect(&evening_, &Evening::selectedChanged, this, &EveningKeeper::selectionChanged);
+}
+
+JournalEntry EveningKeeper::paidEntry(const PaidTransfer& transfer, bool paid) {
+    JournalEntry entry;
+    entry.command = JournalCommand::Paid;
+    entry.seat = transfer.payer;
+    entry.payee = transfer.payee;
+    entry.amount = transfer.fen;
+    entry.value = paid ? QStringLiteral("1") : QStringLiteral("0");
+    return entry;
+}
+
+StoreFault EveningKeeper::keepFor(std::int64_t evening, JournalEntry entry) {
+    if (!keeping_) return StoreFault::Failed;
+    const StoreFault fault = store_.appendTo(evening, entry);
+    stopOnFault(fault);
+    return fault;
 }
 
 bool EveningKeeper::restore(KeptEvening kept) {
@@ -153,68 +181,15 @@ bool EveningKeeper::restore(KeptEvening kept) {
     evening_.rebuild([&] {
         evening_.takeAllRows();
         history_.clear();
-        addsUp = replay(kept.journal);
+        addsUp = replayJournal(kept.journal, evening_, history_);
         for (int s = 0; s < kSettingCount; ++s) {
             evening_.setSetting(Setting(s), kept.state.settings[std::size_t(s)]);
         }
         evening_.setMode(kept.state.mode);
+        for (int seat = 1; seat <= 4; ++seat) evening_.setName(seat, kept.state.names[std::size_t(seat - 1)]);
         evening_.setSelected(kept.state.ledger.selected);
     });
     return addsUp;
-}
-
-bool EveningKeeper::replay(std::vector<JournalEntry>& journal) {
-    for (JournalEntry& entry : journal) {
-        LedgerChange change;
-        switch (entry.command) {
-            case JournalCommand::Carried:
-                evening_.appendRows(std::move(entry.rows));
-                if (entry.after) evening_.setLedger(*entry.after);
-                history_.clear();  // nothing before it to undo
-                continue;
-            case JournalCommand::Undo:
-            case JournalCommand::Redo: {
-                const bool undo = entry.command == JournalCommand::Undo;
-                LedgerCommand* next = undo ? history_.nextUndo() : history_.nextRedo();
-                if (next == nullptr || next->journalId != entry.target) return false;
-                if (undo) {
-                    history_.undo();
-                } else {
-                    history_.redo();
-                }
-                continue;
-            }
-            case JournalCommand::Hand:
-            case JournalCommand::Reset:
-                if (entry.rows.size() != 1) return false;
-                change.kind = entry.command == JournalCommand::Hand ? LedgerCommandKind::Hand
-                                                                     : LedgerCommandKind::Reset;
-                change.seat = entry.seat;
-                change.hu = entry.hu;
-                change.row = evening_.rowCount();
-                change.held = std::move(entry.rows);
-                break;
-            case JournalCommand::Delete:
-                if (entry.row < 0 || entry.row >= evening_.rowCount()) return false;
-                change.kind = LedgerCommandKind::DeleteCurrent;
-                change.row = entry.row;
-                break;
-            case JournalCommand::DeleteAll:
-                change.kind = LedgerCommandKind::DeleteAll;
-                break;
-            case JournalCommand::Setting:
-            case JournalCommand::Mode:
-            case JournalCommand::Name:
-            case JournalCommand::Paid:
-                continue;  // the evening's row keeps where they ended
-        }
-        if (!entry.after) return false;
-        evening_.setSelected(entry.selectedBefore);
-        change.before = evening_.ledger();
-        change.after = *entry.after;
-        history_.perform(std::move(change)).journalId = entry.id;
-    }
-    return true;
 }
 
 std::int64_t EveningKeeper::keepEntry(JournalEntry entry) {

@@ -31,6 +31,13 @@ public:
     // False once a fault has stopped the keeping.
     bool keeping() const { return keeping_; }
     const TallyStore& store() const { return store_; }
+    TallyStore& store() { return store_; }
+    // The id of the evening being kept, -1 when none is.
+    std::int64_t currentEvening() const { return keeping_ ? store_.currentEvening() : -1; }
+    // An entry for another evening than the one being kept (a name or a
+    // 已付 tick of a finished evening).
+    StoreFault keepFor(std::int64_t evening, JournalEntry entry);
+    static JournalEntry paidEntry(const PaidTransfer& transfer, bool paid);
 
     // The question at start and the message for a fault, as shown.
     static QString restoreQuestion(int hands);
@@ -43,7 +50,6 @@ private:
     // Makes the evening what the kept one adds up to, with its commands
     // ready to be undone; a fault when the journal does not add up.
     bool restore(KeptEvening kept);
-    bool replay(std::vector<JournalEntry>& journal);
     // Appends the entry to the journal: its id, or 0 when it is not kept.
     std::int64_t keepEntry(JournalEntry entry);
     void selectionChanged();

@@ -170,6 +170,7 @@ EveningState stateOf(const Evening& evening) {
     state.hands = evening.handRowCount();
     for (int seat = 1; seat <= 4; ++seat) {
         state.balances[std::size_t(seat - 1)] = evening.cell(state.rows - 1, balanceColumn(seat));
+        state.names[std::size_t(seat - 1)] = evening.name(seat);
     }
     return state;
 }
@@ -426,12 +427,80 @@ StoreFault TallyStore::continueKept(KeptEvening& kept) {
         kept.state.settings[std::size_t(s)] = query.value(1 + s).toString();
     }
     kept.state.ledger.selected = query.value(4).toInt();
-    for (int seat = 0; seat < 4; ++seat) kept.names[std::size_t(seat)] = query.value(5 + seat).toString();
+    for (int seat = 0; seat < 4; ++seat) {
+        kept.state.names[std::size_t(seat)] = query.value(5 + seat).toString();
+    }
     query = QSqlQuery();
     if (const StoreFault fault = readJournal(evening_, kept.journal); fault != StoreFault::None) {
         return fault;
     }
     return endStartReading();
+}
+
+StoreFault TallyStore::readEvening(std::int64_t id, KeptEvening& kept) {
+    if (!isOpen()) return StoreFault::Failed;
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT players, threshold, step, unit_price, selected, name1, name2, name3, name4,"
+        " shown_rows, shown_hands FROM evening WHERE id = ?"));
+    query.addBindValue(qint64(id));
+    if (!exec(query)) return fail(lastError_);
+    if (!query.next()) return StoreFault::Failed;
+    kept.id = id;
+    kept.state.mode = modeOfPlayers(query.value(0).toInt());
+    for (int s = 0; s < kSettingCount; ++s) {
+        kept.state.settings[std::size_t(s)] = query.value(1 + s).toString();
+    }
+    kept.state.ledger.selected = query.value(4).toInt();
+    for (int seat = 0; seat < 4; ++seat) {
+        kept.state.names[std::size_t(seat)] = query.value(5 + seat).toString();
+    }
+    kept.state.rows = query.value(9).toInt();
+    kept.state.hands = query.value(10).toInt();
+    query = QSqlQuery();
+    return readJournal(id, kept.journal);
+}
+
+StoreFault TallyStore::listEvenings(std::vector<EveningRecord>& evenings) {
+    evenings.clear();
+    if (!isOpen()) return StoreFault::Failed;
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(
+            "SELECT id, started, finished, players, shown_rows, shown_hands, b1, b2, b3, b4,"
+            " name1, name2, name3, name4 FROM evening ORDER BY id DESC"))) {
+        return fail(query.lastError());
+    }
+    const auto local = [](const QVariant& utc) {
+        const QDateTime t = QDateTime::fromString(utc.toString(), Qt::ISODate);
+        return t.isValid() ? t.toLocalTime() : t;
+    };
+    while (query.next()) {
+        EveningRecord& e = evenings.emplace_back();
+        e.id = query.value(0).toLongLong();
+        e.started = local(query.value(1));
+        if (!query.value(2).isNull()) e.finished = local(query.value(2));
+        e.players = query.value(3).toInt();
+        e.rows = query.value(4).toInt();
+        e.hands = query.value(5).toInt();
+        for (int b = 0; b < 4; ++b) e.balances[std::size_t(b)] = gbk(query.value(6 + b));
+        for (int n = 0; n < 4; ++n) e.names[std::size_t(n)] = query.value(10 + n).toString();
+    }
+    if (query.lastError().isValid()) return fail(query.lastError());
+    return StoreFault::None;
+}
+
+StoreFault TallyStore::appendTo(std::int64_t evening, JournalEntry& entry) {
+    return inTransaction([&] {
+        if (!insertEntry(evening, entry)) return false;
+        if (entry.command != JournalCommand::Name || entry.seat < 1 || entry.seat > 4) return true;
+        QSqlQuery query(db_);
+        query.prepare(QStringLiteral("UPDATE evening SET name%1 = ? WHERE id = ?").arg(entry.seat));
+        query.addBindValue(nonNull(entry.value));
+        query.addBindValue(qint64(evening));
+        return exec(query);
+    });
 }
 
 StoreFault TallyStore::readJournal(std::int64_t evening, std::vector<JournalEntry>& journal) {
@@ -576,7 +645,8 @@ bool TallyStore::writeState(std::int64_t evening, const EveningState& state) {
         writeState_.prepare(QStringLiteral(
             "UPDATE evening SET players = ?, threshold = ?, step = ?, unit_price = ?, summary = ?,"
             " selected = ?, part1 = ?, part3 = ?, part5 = ?, part7 = ?, part9 = ?,"
-            " shown_rows = ?, shown_hands = ?, b1 = ?, b2 = ?, b3 = ?, b4 = ? WHERE id = ?"));
+            " shown_rows = ?, shown_hands = ?, b1 = ?, b2 = ?, b3 = ?, b4 = ?,"
+            " name1 = ?, name2 = ?, name3 = ?, name4 = ? WHERE id = ?"));
     }
     QSqlQuery& q = writeState_;
     q.bindValue(0, playerCount(state.mode));
@@ -587,7 +657,8 @@ bool TallyStore::writeState(std::int64_t evening, const EveningState& state) {
     q.bindValue(11, state.rows);
     q.bindValue(12, state.hands);
     for (int b = 0; b < 4; ++b) q.bindValue(13 + b, blob(state.balances[std::size_t(b)]));
-    q.bindValue(17, qint64(evening));
+    for (int n = 0; n < 4; ++n) q.bindValue(17 + n, nonNull(state.names[std::size_t(n)]));
+    q.bindValue(21, qint64(evening));
     return exec(q);
 }
 

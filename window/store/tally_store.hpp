@@ -40,6 +40,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -104,6 +105,7 @@ struct EveningState {
     int rows = 0;
     int hands = 0;
     std::array<std::string, 4> balances;  // the last row's cells 1 to 4
+    std::array<QString, 4> names;
 };
 
 EveningState stateOf(const Evening& evening);
@@ -112,8 +114,19 @@ EveningState stateOf(const Evening& evening);
 struct KeptEvening {
     std::int64_t id = -1;
     EveningState state;
-    std::array<QString, 4> names;
     std::vector<JournalEntry> journal;
+};
+
+// An evening as the list of evenings shows it.
+struct EveningRecord {
+    std::int64_t id = -1;
+    QDateTime started;   // local time
+    QDateTime finished;  // invalid while the evening goes on
+    int players = 4;
+    int rows = 0;
+    int hands = 0;
+    std::array<std::string, 4> balances;  // the last row's cells 1 to 4 (GBK)
+    std::array<QString, 4> names;
 };
 
 class TallyStore {
@@ -157,6 +170,13 @@ public:
     StoreFault append(JournalEntry& entry, const EveningState& now);
     // The selected row alone, as a click on a row leaves it.
     StoreFault setSelected(int row);
+
+    // Every evening in the file, the newest first.
+    StoreFault listEvenings(std::vector<EveningRecord>& evenings);
+    // Any evening, as kept: its state and its journal.
+    StoreFault readEvening(std::int64_t id, KeptEvening& evening);
+    // A seat's name or a 已付 tick for any evening, the finished ones too.
+    StoreFault appendTo(std::int64_t evening, JournalEntry& entry);
 
 private:
     StoreFault fail(const QSqlError& error);

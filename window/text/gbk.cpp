@@ -25,4 +25,6 @@ std::string toGbk(QStringView text) {
     return bytes;
 }
 
+bool gbkHolds(QStringView text) { return fromGbk(toGbk(text)) == text; }
+
 }  // namespace suanpan

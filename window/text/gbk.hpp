@@ -18,4 +18,7 @@ QString fromGbk(std::string_view bytes);
 // Encodes to GBK. A character that GBK cannot hold becomes "?".
 std::string toGbk(QStringView text);
 
+// Whether GBK holds every character of the text.
+bool gbkHolds(QStringView text);
+
 }  // namespace suanpan
