@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <memory>
@@ -70,7 +71,7 @@ public:
     void onOpenBook();
     // What keeps the evening on disk, for the 账本 window's evenings kept.
     void setKeeper(EveningKeeper* keeper) { keeper_ = keeper; }
-    BookWindow* bookWindow() const { return book_; }
+    BookWindow* bookWindow() const;
 
     // Moves the window to the middle of its screen.
     void centreOnScreen();
@@ -137,7 +138,7 @@ private:
     QAction* redoItem_ = nullptr;
     QAction* bookItem_ = nullptr;
     EveningKeeper* keeper_ = nullptr;
-    BookWindow* book_ = nullptr;
+    QPointer<BookWindow> book_;
 
     // The controls that take the focus, in tab-position order.
     std::array<QWidget*, 12> tabOrder_{};

@@ -76,6 +76,8 @@ void MainWindow::onRedo() {
     if (history_->redo()) scrollToSelected();
 }
 
+BookWindow* MainWindow::bookWindow() const { return book_.data(); }
+
 void MainWindow::onOpenBook() {
     if (book_ == nullptr) book_ = new BookWindow(*evening_, keeper_, this);
     book_->open();

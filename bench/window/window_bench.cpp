@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "book/book_window.hpp"
 #include "store/evening_keeper.hpp"
 #include "text/gbk.hpp"
 #include "main_window.hpp"
@@ -118,26 +120,34 @@ void memoryPerRow(benchmark::State& state) {
 
 using Clock = std::chrono::steady_clock;
 
-// Answers every modal dialog that opens while `on` is set: a prompt with
-// `hu` and Enter, noting in `answered` when Enter was pressed; a question
-// (the offer of the kept evening) with 是.
-void answerDialogs(const QString& hu, const bool& on, Clock::time_point& answered) {
-    QTimer::singleShot(0, qApp, [&hu, &on, &answered] {
-        if (!on) return;
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+// Answers every modal dialog that opens while it lives: a prompt with `hu`
+// and Enter, noting in `answered` when Enter was pressed; a question (the
+// offer of the kept evening) with 是.
+class DialogAnswers {
+public:
+    explicit DialogAnswers(QString hu) : hu_(std::move(hu)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible()) return;
             if (auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("valueEdit"))) {
-                edit->setText(hu);
+                edit->setText(hu_);
                 answered = Clock::now();
                 QTest::keyClick(edit, Qt::Key_Return);
-            } else {
-                for (QPushButton* b : modal->findChildren<QPushButton*>()) {
-                    if (b->text() == QStringLiteral(u"是")) b->click();
-                }
+                return;
             }
-        }
-        answerDialogs(hu, on, answered);
-    });
-}
+            for (QPushButton* b : modal->findChildren<QPushButton*>()) {
+                if (b->text() == QStringLiteral(u"是")) b->click();
+            }
+        });
+        timer_.start();
+    }
+    Clock::time_point answered;
+
+private:
+    QString hu_;
+    QTimer timer_;
+};
 
 // Notes when a paint of the list's rows has covered a given rectangle.
 class PaintWatch final : public QObject {
@@ -190,10 +200,7 @@ void wonHandKeptOnDisk(benchmark::State& state) {
     Clock::time_point inEvening;
     QObject::connect(&window->history(), &History::performed,
                      [&inEvening] { inEvening = Clock::now(); });
-    const QString hu = QStringLiteral("12");
-    bool answering = true;
-    Clock::time_point answered;
-    answerDialogs(hu, answering, answered);
+    DialogAnswers answers(QStringLiteral("12"));
     keeper.start();
     TallyList& list = *window->tallyList();
     if (!keeper.keeping() || countRows(list) != rows) {
@@ -212,14 +219,14 @@ void wonHandKeptOnDisk(benchmark::State& state) {
         watch.awaited = list.visualRect(list.model()->index(rows, 0));
         while (!watch.painted) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const auto painted = Clock::now();
-        const std::chrono::duration<double, std::milli> took = done - answered;
+        const std::chrono::duration<double, std::milli> took = done - answers.answered;
         state.SetIterationTime(took.count() / 1000);
         ms.push_back(took.count());
         storeMs.push_back(std::chrono::duration<double, std::milli>(done - inEvening).count());
-        paintedMs.push_back(std::chrono::duration<double, std::milli>(painted - answered).count());
+        paintedMs.push_back(
+            std::chrono::duration<double, std::milli>(painted - answers.answered).count());
         window->onUndo();
     }
-    answering = false;
     QApplication::processEvents();
     if (countRows(list) != rows || !keeper.keeping()) {
         state.SkipWithError("a hand was not settled, undone or stored");
@@ -233,8 +240,113 @@ void wonHandKeptOnDisk(benchmark::State& state) {
     state.counters["painted_p99_ms"] = percentile(paintedMs, 99);
 }
 
+// A shown window with the evening kept in `data`: `evenings` evenings, the
+// last of `rows` hands, restored (是 at start).
+std::unique_ptr<MainWindow> restoredWindow(const QTemporaryDir& data, int rows, int evenings,
+                                           std::unique_ptr<EveningKeeper>& keeper) {
+    QProcess stored;
+    stored.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../startup/stored_evening"),
+                 {data.path(), QString::number(rows), QString::number(evenings)});
+    if (!stored.waitForFinished(600000) || stored.exitCode() != 0) return nullptr;
+    auto window = std::make_unique<MainWindow>();
+    window->onWindowCreated();
+    window->show();
+    keeper = std::make_unique<EveningKeeper>(window->evening(), window->history(), data.path());
+    window->setKeeper(keeper.get());
+    {
+        DialogAnswers answers{QString()};
+        keeper->start();
+    }
+    QApplication::processEvents();
+    if (!keeper->keeping() || window->evening().rowCount() != rows) return nullptr;
+    return window;
+}
+
+// Waits until `widget` has painted, and gives the time then.
+Clock::time_point paintedAt(QWidget& widget) {
+    struct Watch final : QObject {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) painted = true;
+            return false;
+        }
+    } watch;
+    widget.installEventFilter(&watch);
+    while (!watch.painted) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    widget.removeEventFilter(&watch);
+    return Clock::now();
+}
+
+// The 账本 window with an evening of 10,000 hands and 100 evenings kept,
+// built afresh each time: from the command (Ctrl+B) to the end of the
+// first paint of 结算 (argument 0); then from a click on 走势图 (1) or
+// 历次记录 (2) to the end of that tab's first paint.
+void bookOpens(benchmark::State& state) {
+    QTemporaryDir data;
+    std::unique_ptr<EveningKeeper> keeper;
+    auto window = restoredWindow(data, 10000, 100, keeper);
+    if (!window) {
+        state.SkipWithError("the kept evenings were not made or restored");
+        return;
+    }
+    const int tab = int(state.range(0));
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto began = Clock::now();
+        window->onOpenBook();
+        BookWindow& book = *window->bookWindow();
+        auto painted = paintedAt(*book.tabs()->currentWidget());
+        if (tab > 0) {
+            began = Clock::now();
+            book.tabs()->setCurrentIndex(tab);
+            painted = paintedAt(*book.tabs()->currentWidget());
+        }
+        const std::chrono::duration<double, std::milli> took = painted - began;
+        state.SetIterationTime(took.count() / 1000);
+        ms.push_back(took.count());
+        delete &book;  // the next opening builds the window again
+        QApplication::processEvents();
+    }
+    state.counters["median_ms"] = percentile(ms, 50);
+    state.counters["p99_ms"] = percentile(ms, 99);
+}
+
+// A won hand shown in the open 账本 window, on each tab: from the command's
+// return to the end of the tab's paint that shows it.
+void bookFollowsAHand(benchmark::State& state) {
+    QTemporaryDir data;
+    std::unique_ptr<EveningKeeper> keeper;
+    auto window = restoredWindow(data, 10000, 100, keeper);
+    if (!window) {
+        state.SkipWithError("the kept evenings were not made or restored");
+        return;
+    }
+    window->onOpenBook();
+    BookWindow& book = *window->bookWindow();
+    book.tabs()->setCurrentIndex(int(state.range(0)));
+    QApplication::processEvents();
+    DialogAnswers answers(QStringLiteral("12"));
+    std::vector<double> ms;
+    for (auto _ : state) {
+        window->onSeatWon(2);
+        const auto began = Clock::now();
+        const auto painted = paintedAt(*book.tabs()->currentWidget());
+        const std::chrono::duration<double, std::milli> took = painted - began;
+        state.SetIterationTime(took.count() / 1000);
+        ms.push_back(took.count());
+        window->onUndo();
+        QApplication::processEvents();
+    }
+    state.counters["median_ms"] = percentile(ms, 50);
+    state.counters["p99_ms"] = percentile(ms, 99);
+}
+
 }  // namespace
 
+BENCHMARK(bookOpens)->DenseRange(0, 2)->UseManualTime()->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(bookFollowsAHand)->DenseRange(0, 2)->UseManualTime()->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(wonHandKeptOnDisk)->Arg(10)->Arg(10000)->UseManualTime()->Iterations(500)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(appendRowAndWriteCells)->Arg(10)->Arg(100000);
