@@ -275,9 +275,9 @@ class RatioRecorder : public benchmark::BenchmarkReporter {
     }
     void Finalize() override { display_->Finalize(); }
 
-    // Their time over ours, for each conversion and each of the others that
-    // ran beside it: below the table, or on the error stream when the
-    // results go out as JSON or CSV.
+    // Our time, and theirs over ours, for each conversion and each of the
+    // others that ran beside it: below the table, or on the error stream
+    // when the results go out as JSON or CSV.
     void printRatios() const {
         std::FILE* out = dynamic_cast<benchmark::ConsoleReporter*>(display_) ? stdout : stderr;
         struct Comparison {
@@ -311,8 +311,8 @@ class RatioRecorder : public benchmark::BenchmarkReporter {
                              median_.empty() ? "one run each" : "medians");
                 header = true;
             }
-            std::fprintf(out, "%-22s %-8s %5.2fx", c.what, c.fmt ? "snprintf" : "strtod",
-                         library / ours);
+            std::fprintf(out, "%-22s ours %7.1f ns   %-8s %5.2fx", c.what, ours,
+                         c.fmt ? "snprintf" : "strtod", library / ours);
             if (c.fmt && cpuTime(c.fmt) > 0)
                 std::fprintf(out, "   {fmt} %5.2fx", cpuTime(c.fmt) / ours);
             std::fprintf(out, "\n");
