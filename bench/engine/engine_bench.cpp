@@ -2,7 +2,8 @@
 // reach for, on the same inputs in the same run: formatNumber(double) beside
 // snprintf("%.13g") and {fmt}'s "{:.13g}", formatNumber(float) and
 // roundToSixDigits beside snprintf("%.6g") and "{:.6g}", parseNumber beside
-// strtod; and one whole settlement.
+// strtod; and one whole settlement. After the usual table comes how many
+// times faster than each of the others the engine's conversion was.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -256,6 +258,87 @@ BENCHMARK_CAPTURE(parseStrtod, eightHundredDigits, kHugeTexts);
 
 BENCHMARK(settleHandDefaults);
 
+// Passes every result on to the usual display and keeps the CPU times: the
+// medians when there are repetitions, else the one run.
+class RatioRecorder : public benchmark::BenchmarkReporter {
+  public:
+    explicit RatioRecorder(benchmark::BenchmarkReporter* display) : display_(display) {}
+
+    bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            const std::string& name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Iteration) single_[name] = r.GetAdjustedCPUTime();
+            else if (r.aggregate_name == "median") median_[name] = r.GetAdjustedCPUTime();
+        }
+        display_->ReportRuns(runs);
+    }
+    void Finalize() override { display_->Finalize(); }
+
+    // Our time, and theirs over ours, for each conversion and each of the
+    // others that ran beside it: below the table, or on the error stream
+    // when the results go out as JSON or CSV.
+    void printRatios() const {
+        std::FILE* out = dynamic_cast<benchmark::ConsoleReporter*>(display_) ? stdout : stderr;
+        struct Comparison {
+            const char* what;
+            const char* ours;
+            const char* library;  // the C library's call
+            const char* fmt;      // {fmt}, where it has one
+        };
+        const Comparison comparisons[] = {
+            {"double, money-like", "formatDoubleOurs/typical", "formatDoubleSnprintf/typical",
+             "formatDoubleFmt/typical"},
+            {"double, random bits", "formatDoubleOurs/random", "formatDoubleSnprintf/random",
+             "formatDoubleFmt/random"},
+            {"single, typical", "formatSingleOurs/typical", "formatSingleSnprintf/typical",
+             "formatSingleFmt/typical"},
+            {"single, random bits", "formatSingleOurs/random", "formatSingleSnprintf/random",
+             "formatSingleFmt/random"},
+            {"parse, short", "parseOurs/short", "parseStrtod/short", nullptr},
+            {"parse, 17 digits", "parseOurs/seventeenDigits", "parseStrtod/seventeenDigits",
+             nullptr},
+            {"parse, 800 digits", "parseOurs/eightHundredDigits", "parseStrtod/eightHundredDigits",
+             nullptr},
+        };
+        bool header = false;
+        for (const Comparison& c : comparisons) {
+            const double ours = cpuTime(c.ours);
+            const double library = cpuTime(c.library);
+            if (ours <= 0 || library <= 0) continue;
+            if (!header) {
+                std::fprintf(out, "\nOurs against the others, their CPU time over ours (%s):\n",
+                             median_.empty() ? "one run each" : "medians");
+                header = true;
+            }
+            std::fprintf(out, "%-22s ours %7.1f ns   %-8s %5.2fx", c.what, ours,
+                         c.fmt ? "snprintf" : "strtod", library / ours);
+            if (c.fmt && cpuTime(c.fmt) > 0)
+                std::fprintf(out, "   {fmt} %5.2fx", cpuTime(c.fmt) / ours);
+            std::fprintf(out, "\n");
+        }
+    }
+
+  private:
+    double cpuTime(const std::string& name) const {
+        const auto& times = median_.empty() ? single_ : median_;
+        const auto it = times.find(name);
+        return it == times.end() ? 0 : it->second;
+    }
+
+    benchmark::BenchmarkReporter* display_;
+    std::map<std::string, double> single_;
+    std::map<std::string, double> median_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioRecorder recorder(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    recorder.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -122,47 +122,45 @@ bool parsePlainNumber(std::string_view text, double& value) {
     const char* start = p;
     const bool negative = p != end && *p == '-';
     if (negative) ++p;
-    const char* digitsStart = p;
-    while (p != end && isDigit(*p)) ++p;
-    std::size_t digits = static_cast<std::size_t>(p - digitsStart);
-    std::size_t fractionDigits = 0;
-    if (p != end && *p == '.') {
-        const char* fraction = ++p;
-        while (p != end && isDigit(*p)) ++p;
-        fractionDigits = static_cast<std::size_t>(p - fraction);
-        digits += fractionDigits;
+    // Up to 15 digits make a whole number m below 2^53; only the first 16
+    // are read here, so that a long number is scanned once, by from_chars.
+    std::uint64_t m = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    for (; p != end && isDigit(*p) && digits < 16; ++p, ++digits)
+        m = m * 10 + static_cast<unsigned>(*p - '0');
+    if (p != end && *p == '.' && digits < 16) {
+        for (++p; p != end && isDigit(*p) && digits < 16; ++p, ++digits, ++fractionDigits)
+            m = m * 10 + static_cast<unsigned>(*p - '0');
     }
     if (digits == 0) return false;
-    const char* numberEnd = p;
-    bool exponent = false;
-    if (p != end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p != end && (*p == '+' || *p == '-')) ++p;
-        if (p != end && isDigit(*p)) {
-            while (p != end && isDigit(*p)) ++p;
-            numberEnd = p;
-            exponent = true;
-        }
-    }
     // What ends the number must not be, or begin, something that folds into it.
-    if (p != end && (static_cast<unsigned char>(*p) >= 0x80 || *p == 'd' || *p == 'D'))
-        return false;
-    if (!exponent && digits <= 15) {
-        // Up to 15 digits make a whole number m below 2^53; m and 10^k are
-        // exact doubles, so one correctly rounded division gives the nearest
-        // double.
-        std::uint64_t m = 0;
-        for (const char* d = digitsStart; d != numberEnd; ++d)
-            if (*d != '.') m = m * 10 + static_cast<unsigned>(*d - '0');
-        constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    auto endsPlainly = [end](const char* q) {
+        return q == end || (static_cast<unsigned char>(*q) < 0x80 && *q != 'd' && *q != 'D');
+    };
+    if (digits <= 15 && (p == end || (*p != 'e' && *p != 'E'))) {
+        if (!endsPlainly(p)) return false;
+        // m and 10^k are exact doubles, so one correctly rounded division
+        // gives the nearest double.
+        constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         value = static_cast<double>(m) / kPowers[fractionDigits];
         if (negative) value = -value;
         return true;
     }
-    const auto res = std::from_chars(start, numberEnd, value);
-    return res.ec == std::errc();
+    // Longer numbers and exponents: from_chars reads the same grammar (it
+    // starts at a digit, or at a point before one, so never at "inf" or
+    // "nan") and rounds correctly for any length.
+    const auto res = std::from_chars(start, end, value);
+    if (res.ec != std::errc()) return false;
+    // An exponent marker that it left, with its sign, did not complete an
+    // exponent; a full-width digit after it might.
+    const char* after = res.ptr;
+    if (after != end && (*after == 'e' || *after == 'E')) {
+        ++after;
+        if (after != end && (*after == '+' || *after == '-')) ++after;
+    }
+    return endsPlainly(after);
 }
 
 }  // namespace

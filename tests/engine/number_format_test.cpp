@@ -45,6 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         // instead of 64-bit-significand steps.
         SingleCase{408512.5f, "408513"}, SingleCase{-82133.25f, "-82133.3"},
         SingleCase{80151.25f, "80151.3"}, SingleCase{-23987350.0f, "-2.39874e+007"},
+        // Within 2^-30 of a half at the sixth digit without being one: of
+        // the normal singles only these two and their negatives,
+        // 171900.4999999994 x 10^-42 and 355583.50000000058 x 10^23.
+        SingleCase{std::bit_cast<float>(0x0269fa95u), "1.719e-037"},
+        SingleCase{std::bit_cast<float>(0xeee5ca5bu), "-3.55584e+028"},
         // Subnormals keep fewer digits; the smallest ones vanish.
         SingleCase{1.23456e-40f, "1.2346e-040"}, SingleCase{FLT_MIN, "1.17549e-038"},
         SingleCase{std::numeric_limits<float>::denorm_min(), "0"},
