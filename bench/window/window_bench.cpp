@@ -6,6 +6,8 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -244,10 +246,17 @@ void wonHandKeptOnDisk(benchmark::State& state) {
 // last of `rows` hands, restored (是 at start).
 std::unique_ptr<MainWindow> restoredWindow(const QTemporaryDir& data, int rows, int evenings,
                                            std::unique_ptr<EveningKeeper>& keeper) {
-    QProcess stored;
-    stored.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../startup/stored_evening"),
-                 {data.path(), QString::number(rows), QString::number(evenings)});
-    if (!stored.waitForFinished(600000) || stored.exitCode() != 0) return nullptr;
+    // Made once for every benchmark of the run, then copied.
+    static QTemporaryDir made;
+    const QString file = TallyStore::fileName();
+    const QString kept = made.filePath(QStringLiteral("%1-%2").arg(rows).arg(evenings));
+    if (!QFileInfo::exists(QDir(kept).filePath(file))) {
+        QProcess stored;
+        stored.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../startup/stored_evening"),
+                     {kept, QString::number(rows), QString::number(evenings)});
+        if (!stored.waitForFinished(600000) || stored.exitCode() != 0) return nullptr;
+    }
+    if (!QFile::copy(QDir(kept).filePath(file), QDir(data.path()).filePath(file))) return nullptr;
     auto window = std::make_unique<MainWindow>();
     window->onWindowCreated();
     window->show();

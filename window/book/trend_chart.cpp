@@ -296,6 +296,58 @@ bool TrendChart::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+namespace {
+
+// A run with more rows than the plot has columns of pixels. Each column
+// shows the band its rows span, from their lowest to their highest point,
+// joined to the column before by that column's last point: the same marks
+// as the line through every row, filled as one rectangle a column (a line
+// through thousands of points that double back on each other is the
+// slowest thing a raster engine can be asked to fill).
+void drawBandOf(QPainter& painter, const std::vector<QPointF>& points, const QColor& colour) {
+    const qreal half = kLineWidth / 2;
+    qreal column = std::numeric_limits<qreal>::quiet_NaN();
+    qreal top = 0, bottom = 0, last = 0;
+    bool joined = false;
+    const auto flush = [&] {
+        if (std::isnan(column)) return;
+        const QPointF from(column - half + 0.5, std::floor(top - half));
+        const QPointF to(column + half + 0.5, std::ceil(bottom + half));
+        painter.fillRect(QRectF(from, to).toAlignedRect(), colour);
+    };
+    for (const QPointF& p : points) {
+        const qreal x = std::floor(p.x());
+        if (x != column) {
+            flush();
+            column = x;
+            top = bottom = p.y();
+            if (joined) {
+                top = std::min(top, last);
+                bottom = std::max(bottom, last);
+            }
+        } else {
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+        last = p.y();
+        joined = true;
+    }
+    flush();
+}
+
+}  // namespace
+
+void TrendChart::drawBand(QPainter& painter, const Layout& layout,
+                          const std::vector<TrendPoint>& run, const QColor& colour) const {
+    std::vector<QPointF> points;
+    points.reserve(run.size());
+    for (const TrendPoint& p : run) points.push_back(layout.map(p.row, p.value));
+    const bool smooth = painter.testRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    drawBandOf(painter, points, colour);
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
+}
+
 void TrendChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     draw(painter, size());
@@ -371,6 +423,10 @@ void TrendChart::draw(QPainter& painter, QSize size) const {
     for (const TrendLine& line : plot_.lines) {
         const QColor colour = seatColour(line.seat);
         for (const auto& run : line.runs) {
+            if (qreal(run.size()) > plot.width()) {
+                drawBand(painter, layout, run, colour);
+                continue;
+            }
             const QPolygonF points = layout.polyline(run);
             painter.setPen(QPen(colour, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
             painter.setBrush(Qt::NoBrush);

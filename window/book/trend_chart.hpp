@@ -122,6 +122,8 @@ private:
     struct Layout;
     Layout layoutFor(QSize size) const;
     void draw(QPainter& painter, QSize size) const;
+    void drawBand(QPainter& painter, const Layout& layout, const std::vector<TrendPoint>& run,
+                  const QColor& colour) const;
 
     TrendData data_;
     TrendPlot plot_;
