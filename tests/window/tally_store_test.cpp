@@ -27,7 +27,7 @@
 #include "text/gbk.hpp"
 
 using namespace suanpan;
-using testing::whenModalOpens;
+using testing::ModalAnswer;
 
 namespace {
 
@@ -70,7 +70,8 @@ struct Kept {
     Kept(const QString& folder, const QString& answer = QStringLiteral(u"是"))
         : keeper(evening, history, folder) {
         for (int part : kCounterParts) evening.setCounter(part, "0");
-        whenModalOpens([this, answer](QWidget* box) {
+        // The question, if any, comes and goes within start().
+        const ModalAnswer reply([this, answer](QWidget* box) {
             if (auto* text = box->findChild<QLabel*>(QStringLiteral("messageText"))) {
                 asked = text->text();
             }
