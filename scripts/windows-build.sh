@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows program on this Debian machine and gathers it, laid out
-# as windeployqt lays one out, into build/windows/suanpan-VERSION-win64.zip.
+# as windeployqt lays one out, into build/windows/suanpan-VERSION-win64.zip,
+# and makes its installer, build/windows/suanpan-VERSION-win64-setup.exe
+# (NSIS). Prints the zip's path.
 # Installs what is missing; the first run also cross-builds Qt base once
 # (scripts/lib/qt-mingw.sh, about 28 minutes on two cores), which later runs
 # find in ~/.cache/suanpan.
@@ -9,7 +11,7 @@
 # program with the same DLLs (scripts/windows-check.sh runs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh >&2
+scripts/install-deps.sh windows >&2
 
 with_tests=OFF
 [ "${1:-}" = "--tests" ] && with_tests=ON
@@ -66,4 +68,15 @@ stage "$bundle"
 cp "$bin/suanpan.exe" "$bundle/"
 find "$bundle" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 (cd "$build" && cmake -E tar cf "$name.zip" --format=zip "$name")
+
+# The installer puts the same folder into Program Files. Its uninstaller
+# removes the files installed, each by name, and then their folders when
+# they are empty: never what else a chosen folder holds.
+files=$build/uninstall-files.nsh
+find "$bundle" -mindepth 1 -depth -printf '%y %P\n' | sed 's|/|\\|g' | while read -r kind path; do
+  if [ "$kind" = d ]; then echo "RMDir \"\$INSTDIR\\$path\""; else echo "Delete \"\$INSTDIR\\$path\""; fi
+done >"$files"
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" \
+  -DVERSION4="$(echo "$version.0.0.0" | cut -d. -f1-4)" -DBUNDLE="$PWD/$bundle" \
+  -DFILES="$PWD/$files" -DOUTFILE="$PWD/$build/$name-setup.exe" resources/windows/installer.nsi >&2
 echo "$build/$name.zip"

@@ -117,8 +117,11 @@ QString redoItemText(const QString& command) {
 MainWindow::MainWindow()
     : evening_(std::make_unique<Evening>()), history_(std::make_unique<History>(*evening_)) {
     setObjectName(QStringLiteral("MainWindow"));
+    // A fixed frame: on Windows a dialog's frame, not a sizing one (the
+    // fixed size alone leaves the sizing frame, and its wider borders).
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral(u"桌边算盘"));
     setWindowIcon(programIcon());
     setFixedSize(kClientSize);

@@ -9,13 +9,15 @@
 # resident memory after start-up and after 10,000 hands.
 #   bench/startup/run.sh [RUNS]        (default 40; builds build/release first)
 set -euo pipefail
-# A desktop session has a message bus; without one Qt would start a bus of
-# its own (dbus-launch) in every run, which no user's start pays.
-[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || exec dbus-run-session -- "$0" "$@"
-cd "$(dirname "$0")/../.."
+here=$(dirname "$0")
+# The X session, with a session bus as a desktop has: without one Qt would
+# start a bus of its own (dbus-launch) in every run, which no user's start
+# pays.
+[ -n "${SUANPAN_X_SESSION:-}" ] ||
+  exec python3 "$here/../../tests/support/xsession.py" --bus -- "$0" "$@"
+cd "$here/../.."
 runs=${1:-40}
 build=${SUANPAN_BUILD_DIR:-build/release}
-source scripts/lib/xvfb.sh
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target suanpan_probed bare_window text_window hands_memory \
@@ -23,14 +25,7 @@ cmake --build "$build" -j "$(nproc)" --target suanpan_probed bare_window text_wi
 
 export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-start_xvfb "$work"
+work=$SUANPAN_X_SESSION
 export XDG_RUNTIME_DIR=$work
 # The program keeps its evening under XDG_DATA_HOME: an empty table for the
 # plain starts, and a folder with 10,000 kept rows for the restoring ones.

@@ -27,13 +27,11 @@ window's title bar, the table scrolled) are left in the artefacts folder.
 Run with /usr/bin/python3: Debian's pyatspi loads only there.
 Usage: play_through_x.py PROGRAM ARTEFACTS_FOLDER [openbox]
 """
-import ctypes
 import datetime
 import os
 import queue
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -41,10 +39,13 @@ import threading
 import time
 import traceback
 
-# Long enough for a build with AddressSanitizer on a busy machine; a passing
-# run never waits for a deadline.
-DEADLINE = float(os.environ.get("SUANPAN_E2E_DEADLINE", "30"))
-SCREEN = (1280, 1024)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import (  # noqa: E402
+    DEADLINE, SCREEN, Announcements, Desktop, Failure, Process, children, click, desktop_env,
+    extents, find_application, fixed_size_problems, focus, geometry, keys, outer_frame, role,
+    run, search, set_motif_hints, states, text_of, try_resizing, type_text, wait_for, walk,
+    window_name, work_area, x_property)
+
 CLIENT_SIZE = (773, 478)  # with no frame around the window
 OUTER_SIZE = (779, 507)  # with a window manager's frame
 
@@ -82,160 +83,6 @@ REFUSAL = "老大好像你的胡数不够，不能胡牌！"
 RECOUNT_QUESTION = "您确定要重新记数吗！"
 
 
-class Failure(Exception):
-    pass
-
-
-def run(*args, check=True):
-    done = subprocess.run(list(args), capture_output=True, text=True)
-    if check and done.returncode != 0:
-        raise Failure("%s failed: %s" % (" ".join(args), done.stderr.strip()))
-    return done.stdout
-
-
-class Desktop:
-    """Xvfb, a session bus and the accessibility bus, all of this test's own."""
-
-    def __init__(self, work, window_manager=None):
-        self.work = work
-        self.processes = []
-        r, w = os.pipe()
-        self._start(["Xvfb", "-displayfd", str(w), "-screen", "0",
-                     "%dx%dx24" % SCREEN, "-nolisten", "tcp"], "xvfb.log", pass_fds=(w,))
-        os.close(w)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(r, 64)
-            if not chunk:
-                raise Failure("Xvfb reported no display number")
-            number += chunk
-        os.close(r)
-        os.environ["DISPLAY"] = ":" + number.decode().strip()
-
-        bus = self._start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                          None, stdout=subprocess.PIPE)
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
-        self._start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], "atspi.log")
-        # Asked without starting it: the bus would start one of its own.
-        wait_for("the accessibility bus", lambda: "true" in run(
-            "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-            "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus",
-            check=False))
-        # The registry daemon starts on the first call to it; have it running
-        # before the program looks for it, so a loaded machine cannot make
-        # the program start first.
-        address = wait_for("the accessibility bus's address", lambda: re.search(
-            r'string "([^"]+)"', run("dbus-send", "--session", "--print-reply",
-                                     "--dest=org.a11y.Bus", "/org/a11y/bus",
-                                     "org.a11y.Bus.GetAddress", check=False)))
-        wait_for("the accessibility registry", lambda: "method return" in run(
-            "dbus-send", "--bus=" + address.group(1), "--print-reply",
-            "--dest=org.a11y.atspi.Registry", "/org/freedesktop/DBus",
-            "org.freedesktop.DBus.Peer.Ping", check=False))
-        if window_manager:
-            self._start([window_manager], window_manager + ".log")
-            wait_for(window_manager, lambda: "window id" in run(
-                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False))
-
-    def _start(self, argv, log, **kw):
-        out = open(os.path.join(self.work, log), "wb") if log else kw.pop("stdout")
-        # Each in a process group of its own, so that what it starts goes with it.
-        p = subprocess.Popen(argv, stdout=out, stderr=subprocess.STDOUT if log else None,
-                             start_new_session=True, **kw)
-        self.processes.append(p)
-        return p
-
-    def gray_screen(self):
-        """The screen's pixels as grey levels, one byte each, row by row."""
-        pixels = subprocess.run(["import", "-window", "root", "-depth", "8", "gray:-"],
-                                capture_output=True).stdout
-        if len(pixels) != SCREEN[0] * SCREEN[1]:
-            raise RuntimeError("screen grab of %d bytes" % len(pixels))
-        return pixels
-
-    def screenshot(self, path):
-        subprocess.run(["import", "-window", "root", path], capture_output=True)
-
-    def close(self):
-        for p in reversed(self.processes):
-            try:
-                os.killpg(p.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            try:
-                p.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                os.killpg(p.pid, signal.SIGKILL)
-                p.wait()
-
-
-def wait_for(what, condition, deadline=DEADLINE):
-    """Polls condition until it gives a true value, which it returns."""
-    end = time.monotonic() + deadline
-    last_error = None
-    while True:
-        try:
-            value = condition()
-            if value:
-                return value
-        except Failure:
-            raise
-        except Exception as e:  # the bus may be between two states
-            last_error = e
-        if time.monotonic() > end:
-            raise Failure("timed out waiting for %s%s" %
-                          (what, " (%s)" % last_error if last_error else ""))
-        pump_events()
-        time.sleep(0.05)
-
-
-def x_property(window, name):
-    """An X property's value as xprop prints it after "=", or None. window
-    is a window id, or "-root"."""
-    where = ["-root"] if window == "-root" else ["-id", window]
-    m = re.search(r"=\s*(.*)", run("xprop", *where, name, check=False))
-    return m.group(1).strip() if m else None
-
-
-def outer_frame(window, geometry):
-    """A window's place (x, y, width, height) with the frame that a window
-    manager put around it."""
-    x, y, w, h = geometry
-    extents = x_property(window, "_NET_FRAME_EXTENTS")
-    left, right, top, bottom = map(int, extents.split(",")) if extents else (0, 0, 0, 0)
-    return (x - left, y - top, w + left + right, h + top + bottom)
-
-
-def set_motif_hints(window, values):
-    """Sets a window's Motif hints. xprop cannot: it gives a property the
-    type its format names, and window managers read these hints only with
-    their own type."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
-                                    ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                    ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(None)
-    if not display:
-        raise Failure("cannot open the X display")
-    hints = x11.XInternAtom(display, b"_MOTIF_WM_HINTS", 0)
-    data = (ctypes.c_long * len(values))(*values)  # format 32 is a C long each
-    PROP_MODE_REPLACE = 0
-    x11.XChangeProperty(display, int(window, 0), hints, hints, 32, PROP_MODE_REPLACE,
-                        data, len(values))
-    x11.XCloseDisplay(display)  # sends what is queued
-
-
-def work_area():
-    """The screen less what a window manager keeps for its panels."""
-    area = x_property("-root", "_NET_WORKAREA")
-    return tuple(map(int, area.split(",")[:4])) if area else (0, 0) + SCREEN
-
-
 # Between the darkest and the lightest grey inside a text's place: any
 # text on its background has far more; a flat patch has none.
 MIN_TEXT_CONTRAST = 96
@@ -256,121 +103,25 @@ def contrast(pixels, place):
     return max(highs) - min(lows)
 
 
-def pump_events():
-    from gi.repository import GLib
-    context = GLib.MainContext.default()
-    while context.pending():
-        context.iteration(False)
-
-
-# ----------------------------------------------------------------------------
-# Reading the window through AT-SPI
-
-
-def role(node):
-    return node.getRoleName()
-
-
-def children(node):
-    return [c for c in (node.getChildAtIndex(i) for i in range(node.childCount)) if c is not None]
-
-
-def walk(node):
-    yield node
-    for c in children(node):
-        yield from walk(c)
-
-
-def states(node):
-    import pyatspi
-    s = node.getState()
-    return {name: s.contains(state) for name, state in [
-        ("enabled", pyatspi.STATE_ENABLED), ("checked", pyatspi.STATE_CHECKED),
-        ("focused", pyatspi.STATE_FOCUSED), ("selected", pyatspi.STATE_SELECTED)]}
-
-
-def text_of(node):
-    t = node.queryText()
-    return t.getText(0, t.characterCount)
-
-
-def extents(node):
-    import pyatspi
-    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return (e.x, e.y, e.width, e.height)
-
-
-class Announcements:
-    """The events by which a screen reader learns that a window came up."""
-
-    def __init__(self):
-        import pyatspi
-        self.seen = []
-        self._listener = self._heard  # held: the registry keeps no reference
-        pyatspi.Registry.registerEventListener(self._listener, "window:activate")
-
-    def _heard(self, event):
-        try:
-            self.seen.append((event.type, role(event.source), event.source.name))
-        except Exception:  # the window may already be gone
-            pass
-
-    def heard(self, title):
-        pump_events()
-        return ("window:activate", "dialog", title) in self.seen
-
-    def forget(self):
-        self.seen.clear()
-
-
-class Program:
+class Program(Process):
     """The running program: its process, its X window and its accessible tree."""
 
     def __init__(self, path, work, name):
-        self.log_path = os.path.join(work, name + ".log")
-        self.log = open(self.log_path, "wb")
         # Each run keeps its evening apart: none is offered the last one's.
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL="C.UTF-8",
-                   XDG_DATA_HOME=os.path.join(work, name + "-data"))
-        for k in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR"):
-            env.pop(k, None)
-        self.process = subprocess.Popen([path], env=env, stdout=self.log, stderr=subprocess.STDOUT)
-        self.app = wait_for("the program on the accessibility bus", self._find_application)
+        super().__init__([path], os.path.join(work, name + ".log"), desktop_env(
+            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_DATA_HOME=os.path.join(work, name + "-data")))
+        self.app = wait_for("the program on the accessibility bus",
+                            lambda: find_application("suanpan", self.pid))
         self.window_id = wait_for("the program's X window", self._find_window)
 
-    def _find_application(self):
-        import pyatspi
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.name == "suanpan" and app.get_process_id() == \
-                    self.process.pid and app.childCount > 0:
-                return app
-        return None
-
     def _find_window(self):
-        ids = self.x_windows()
-        frame = self.frame()
-        for i in ids:
-            if run("xdotool", "getwindowname", i, check=False).strip() == frame.name:
-                return i
-        return None
+        name = self.frame().name
+        return next((i for i in self.x_windows() if window_name(i) == name), None)
 
     def x_windows(self):
-        """The program's visible X windows, top-level and pop-up."""
-        out = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), check=False)
-        found = set(out.split())
-        # A pop-up menu carries no process id; it has the program's class.
-        found |= set(run("xdotool", "search", "--onlyvisible", "--class", "suanpan",
-                         check=False).split())
-        return sorted(found)
-
-    def x_geometry(self, window_id):
-        info = run("xwininfo", "-id", window_id)
-        get = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
-        return (get("Absolute upper-left X"), get("Absolute upper-left Y"),
-                get("Width"), get("Height"))
-
-    def alive(self):
-        return self.process.poll() is None
+        """The program's visible X windows, top-level and pop-up. A pop-up
+        menu carries no process id; it has the program's class."""
+        return sorted(set(search("--pid", str(self.pid))) | set(search("--class", "suanpan")))
 
     def fresh(self, node):
         node.clear_cache()
@@ -458,20 +209,8 @@ class Program:
     def place(self, node):
         """A node's place in the window's client area."""
         x, y, w, h = extents(node)
-        ox, oy, _, _ = self.x_geometry(self.window_id)
+        ox, oy, _, _ = geometry(self.window_id)
         return (x - ox, y - oy, w, h)
-
-    def wait_exit(self):
-        try:
-            return self.process.wait(timeout=DEADLINE)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end")
-
-    def stop(self):
-        if self.alive():
-            self.process.kill()
-            self.process.wait()
-        self.log.close()
 
 
 # ----------------------------------------------------------------------------
@@ -554,29 +293,17 @@ class Play:
     # --- X input
 
     def origin(self):
-        x, y, _, _ = self.program.x_geometry(self.program.window_id)
+        x, y, _, _ = geometry(self.program.window_id)
         return x, y
 
     def click(self, x, y, button=1):
         """A click at a point of the main window's client area."""
         ox, oy = self.origin()
-        # The X server takes the motion and the click in this order, so the
-        # click lands at the new place; --sync would wait in vain when the
-        # pointer is there already.
-        run("xdotool", "mousemove", str(ox + x), str(oy + y), "click", str(button))
+        click(ox + x, oy + y, button)
 
     def click_centre(self, place, button=1):
         x, y, w, h = place
         self.click(x + w // 2, y + h // 2, button)
-
-    def focus_x_window(self, window_id):
-        run("xdotool", "windowfocus", "--sync", window_id)
-
-    def keys(self, *names):
-        run("xdotool", "key", "--delay", "30", *names)
-
-    def type(self, text):
-        run("xdotool", "type", "--delay", "30", text)
 
     # --- checks
 
@@ -680,14 +407,13 @@ class Play:
                           lambda: [w for w in self.program.x_windows() if w != main])
         if len(others) != 1:
             raise Failure("%d X windows beside the main window" % len(others))
-        self.focus_x_window(others[0])
+        focus(others[0])
 
     def focus_main(self):
-        self.focus_x_window(self.program.window_id)
+        focus(self.program.window_id)
 
     def shot(self, name):
         """Leaves a screenshot in the artefacts folder, to be looked at."""
-        os.makedirs(self.artefacts, exist_ok=True)
         self.desktop.screenshot(os.path.join(
             self.artefacts, "%s-%s.png" % (self.window_manager or "bare", name)))
 
@@ -729,13 +455,29 @@ class Play:
                 raise Failure("%s: the window manager allows %s" % (what, actions))
         self.note("ok   %s: no minimise or maximise box" % what)
 
+    def check_fixed_size(self):
+        """The window's size is fixed: its hints give a window manager no
+        other size, and one offers no resizing or maximising. Under a window
+        manager a double-click on the title bar and a drag of the frame's
+        corner leave the size as it is."""
+        window = self.program.window_id
+        problems = fixed_size_problems(window)
+        if problems:
+            raise Failure("the window's size is not fixed: " + "; ".join(problems))
+        if self.window_manager:
+            size = geometry(window)[2:]
+            after = try_resizing(window)
+            if after != size:
+                raise Failure("the window went from %r to %r" % (size, after))
+        self.note("ok   the window's size is fixed")
+
     def check_centred(self, window, what):
         """The window's outer frame, title bar included, is centred in the
         work area."""
         holder = {}
 
         def centred():
-            x, y, w, h = holder["frame"] = outer_frame(window, self.program.x_geometry(window))
+            x, y, w, h = holder["frame"] = outer_frame(window)
             ax, ay, aw, ah = work_area()
             holder["want"] = (ax + (aw - w) // 2, ay + (ah - h) // 2)
             return (x, y) == holder["want"]
@@ -824,10 +566,10 @@ class Play:
             # keyboard with the prompt: what is typed next goes into it.
             self.click_blocked(PLACES[("push button", SEAT_BUTTONS[seat % 4])])
         if typed is not None:
-            self.type(keys_typed or typed)
+            type_text(keys_typed or typed)
             self.expect_dialog("typed %r shows as %r" % (keys_typed or typed, typed),
                                "请输入总胡数", {"edits": [typed]}, just_opened=False)
-        self.keys("Return")
+        keys("Return")
         self.no_dialog()
         want.hand(seat, row, summary)
         self.expect("%s wins with %s: row %r" % (SEATS[seat - 1], typed or "the threshold",
@@ -853,7 +595,7 @@ class Play:
         if len(menus) != 1:
             raise Failure("%d new windows after the right-press" % len(menus))
         ox, oy = self.origin()
-        mx, my, _, _ = self.program.x_geometry(menus[0])
+        mx, my, _, _ = geometry(menus[0])
         px, py = ox + place[0], oy + place[1]
         if (mx, my) != (px + 3, py + 3):
             raise Failure("pop-up menu's corner at %d,%d with the pointer at %d,%d; want %d,%d" %
@@ -880,10 +622,10 @@ class Play:
 
     def check_geometry(self):
         p = self.program
-        x, y, w, h = p.x_geometry(p.window_id)
+        x, y, w, h = geometry(p.window_id)
         if self.window_manager:
             # The outer size is fixed, frame included; the client area gives way.
-            outer = outer_frame(p.window_id, (x, y, w, h))
+            outer = outer_frame(p.window_id)
             want = ((SCREEN[0] - OUTER_SIZE[0]) // 2,
                     (SCREEN[1] - OUTER_SIZE[1]) // 2) + OUTER_SIZE
             if outer != want:
@@ -959,6 +701,7 @@ class Play:
         self.expect("start: empty table, counters 0, four players", want)
         self.check_geometry()
         self.check_no_min_max(self.program.window_id, "the window")
+        self.check_fixed_size()
         self.shot("2-window")
         self.check_clock()
         self.focus_main()
@@ -972,7 +715,7 @@ class Play:
         self.shot("3-prompt")
         if self.window_manager:
             self.new_frame_keeps_centred(prompt, "the prompt")
-        self.keys("Escape")
+        keys("Escape")
         self.no_dialog()
         want.focus = "甲方胡牌"
         self.expect("prompt cancelled", want)
@@ -992,26 +735,26 @@ class Play:
         # two disabled seat buttons; Shift+Tab goes back.
         self.focus_main()
         for name in RADIOS[1:] + ["重新计数"] + EDITS + SEAT_BUTTONS[:2] + ["table", "两人玩"]:
-            self.keys("Tab")
+            keys("Tab")
             want.focus = name
             self.expect("Tab reaches %s" % name, want)
         for name in ["table", "乙方胡牌"]:
-            self.keys("shift+Tab")
+            keys("shift+Tab")
             want.focus = name
             self.expect("Shift+Tab reaches %s" % name, want)
         # The third hand, from the keyboard.
-        self.keys("space")
+        keys("space")
         self.open_prompt(2, "6")
-        self.type("9")
-        self.keys("Return")
+        type_text("9")
+        keys("Return")
         self.no_dialog()
         want.hand(2, ["3", "-1", "-1", "", ""], "乙方胡09胡,每人出:1元,共收:1元")
         self.expect("two players, 乙方 wins with 9 by keyboard: row 3", want)
 
         # A hu short of the threshold: a message box, and nothing else.
         self.prompt_for(1, "6")
-        self.type("5")
-        self.keys("Return")
+        type_text("5")
+        keys("Return")
         self.expect_dialog("the refusal is announced with its text", "信息：",
                            {"labels": [REFUSAL], "buttons": ["确定"], "focus": ["确定"]})
         # The box has the focus; the main window shows what it did.
@@ -1026,7 +769,7 @@ class Play:
         # that it opened would still be open after.
         self.click_blocked(PLACES[("push button", "乙方胡牌")])
         self.shot("1-box-after-click")
-        self.keys("Return")
+        keys("Return")
         self.no_dialog()
         want.focus = "甲方胡牌"  # clicked last
         self.expect("refused hand: nothing changed", want)
@@ -1037,8 +780,8 @@ class Play:
         self.prompt_for(2, "6")
         if self.window_manager:
             self.minimise_comes_back(self.dialog_x_window(), "the prompt")
-        self.type("20")
-        self.keys("Escape")
+        type_text("20")
+        keys("Escape")
         self.no_dialog()
         if not self.program.alive():
             raise Failure("Escape in the prompt ended the program")
@@ -1054,7 +797,7 @@ class Play:
                            {"labels": [RECOUNT_QUESTION], "buttons": ["确定", "取消"],
                             "focus": ["确定"]})
         self.focus_dialog_x_window()
-        self.keys("Return")
+        keys("Return")
         self.no_dialog()
         want.rows.append(["0", "0", "0", "0", "0", "重新计数！"])
         want.selected = [len(want.rows) - 1]
@@ -1071,7 +814,7 @@ class Play:
         # becomes selected.
         self.focus_main()
         menu = self.right_press_menu(self.row_point(0))
-        self.keys("Escape")
+        keys("Escape")
         self.menu_gone(menu)
         if not self.program.alive():
             raise Failure("Escape in the pop-up menu ended the program")
@@ -1081,7 +824,7 @@ class Play:
         # 删除当前 on a middle row: that row goes, not the one selected
         # before the press; the row below it moves up and is selected.
         menu = self.right_press_menu(self.row_point(1))
-        self.keys("Down", "Return")
+        keys("Down", "Return")
         self.menu_gone(menu)
         del want.rows[1]
         want.selected = [1]
@@ -1089,7 +832,7 @@ class Play:
 
         # 删除全部: the second item below the separator.
         menu = self.right_press_menu(self.row_point(len(want.rows) - 1))
-        self.keys("Down", "Down", "Return")
+        keys("Down", "Down", "Return")
         self.menu_gone(menu)
         want.rows = []
         want.selected = []
@@ -1098,7 +841,7 @@ class Play:
         self.expect("删除全部: table empty, counters 0, summary empty", want)
 
         self.focus_main()
-        self.keys("Escape")
+        keys("Escape")
         code = self.program.wait_exit()
         if code != 0:
             raise Failure("Escape after the game: exit code %d" % code)
@@ -1141,7 +884,7 @@ class Play:
             self.click_centre(PLACES[("push button", "甲方胡牌")])
             self.dialog("请输入总胡数")
             self.focus_dialog_x_window()
-            self.keys("Return")
+            keys("Return")
             self.no_dialog()
         wait_for("16 rows", lambda: self.program.read()["rows"][15:] != [])
         first = self.expect_whole_top_row("after 16 hands", lambda first: first < 0)
@@ -1154,7 +897,7 @@ class Play:
         self.click(x + w // 2, y + h // 2, button=5)
         self.expect_whole_top_row("a turn of the wheel down",
                                   lambda now, before=first: now < before)
-        self.keys("Escape")
+        keys("Escape")
         code = self.program.wait_exit()
         if code != 0:
             raise Failure("Escape after the scrolling run: exit code %d" % code)
@@ -1163,7 +906,7 @@ class Play:
         """Each of the ways out, in a run of its own."""
         cases = [
             ("退出 from the pop-up menu", self._exit_item),
-            ("Escape with the focus in the table", lambda: self.keys("Escape")),
+            ("Escape with the focus in the table", lambda: keys("Escape")),
             ("Escape with the focus in an edit box", self._escape_in_edit),
         ]
         for i, (name, action) in enumerate(cases):
@@ -1179,14 +922,14 @@ class Play:
 
     def _exit_item(self):
         self.right_press_menu((300, 250))  # the empty area below the rows
-        self.keys("Up", "Return")  # the last item
+        keys("Up", "Return")  # the last item
 
     def _escape_in_edit(self):
         self.click_centre(PLACES[("text", "胡单价")])
         want = Expected()
         want.focus = "胡单价"
         self.expect("a click in 胡单价 focuses it", want)
-        self.keys("Escape")
+        keys("Escape")
 
 
 def main():
@@ -1200,7 +943,7 @@ def main():
     play = Play(program, work, artefacts, window_manager)
     status = 0
     try:
-        desktop = play.desktop = Desktop(work, window_manager)
+        desktop = play.desktop = Desktop(work, window_manager, accessibility=True)
         import pyatspi  # noqa: F401  (after the buses exist)
         play.play()
         play.scrolling()
@@ -1222,9 +965,8 @@ def main():
         for program in play.programs:
             program.stop()
             if status:
-                with open(program.log_path, "rb") as f:
-                    print("--- output of the run %s:" % os.path.basename(program.log_path))
-                    sys.stdout.write(f.read().decode(errors="replace"))
+                print("--- output of the run %s:" % os.path.basename(program.log_path))
+                sys.stdout.write(program.output())
                 if os.path.isdir(artefacts):
                     shutil.copy(program.log_path, artefacts)
         if desktop is not None:

@@ -1,37 +1,26 @@
-"""Reads the program's window through the desktop's accessibility bus, as a
-screen reader would, and checks what it finds."""
+"""Starts the program with its own X server and its own session and
+accessibility buses, reads the window through the accessibility bus as a
+screen reader would and checks what it finds, then closes it with Escape
+and expects exit code 0.
+
+Run with /usr/bin/python3: Debian's pyatspi loads only there.
+  read_window.py PROGRAM
+"""
+import os
 import re
+import shutil
 import sys
-import time
+import tempfile
 
-import pyatspi
-
-
-def find_application(name, seconds=10):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.name == name and app.childCount > 0:
-                return app
-        time.sleep(0.2)
-    return None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import (Desktop, Failure, Process, desktop_env, find_application,  # noqa: E402
+                      focus, keys, search, wait_for, walk)
 
 
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def main():
+def read(app):
+    """What is wrong with the window that app shows."""
+    import pyatspi
     failures = []
-    app = find_application("suanpan")
-    if app is None:
-        print("the program is not on the accessibility bus")
-        return 1
     frame = app.getChildAtIndex(0)
     if not re.match(r"^\d{1,4}年\d{1,2}月\d{1,2}日", frame.name):
         failures.append("window title is not the clock text: %r" % frame.name)
@@ -75,7 +64,33 @@ def main():
                     "手 丁方胡", "0", "手"]
         if parts != expected:
             failures.append("status bar parts %r" % parts)
+    return failures
 
+
+def main():
+    work = tempfile.mkdtemp()
+    failures = []
+    try:
+        with Desktop(work, accessibility=True):
+            import pyatspi  # noqa: F401  (after the buses exist)
+            program = Process([sys.argv[1]], os.path.join(work, "out.log"),
+                              desktop_env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+            try:
+                app = wait_for("the program on the accessibility bus",
+                               lambda: find_application("suanpan", program.pid))
+                failures += read(app)
+                focus(wait_for("the window", lambda: search("--class", "suanpan"))[0])
+                keys("Escape")
+                code = program.wait_exit()
+                print("exit code: %d" % code)
+                if code != 0:
+                    failures.append("Escape ended the program with code %d" % code)
+            finally:
+                program.stop()
+    except Failure as e:
+        failures.append(str(e))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
     for f in failures:
         print(f)
     return 1 if failures else 0
