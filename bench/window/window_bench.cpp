@@ -280,9 +280,12 @@ Clock::time_point paintedAt(QWidget& widget) {
             return false;
         }
     } watch;
-    widget.installEventFilter(&watch);
+    // An opaque child (the chart) repaints without its parent.
+    QList<QWidget*> watched = widget.findChildren<QWidget*>();
+    watched << &widget;
+    for (QWidget* w : watched) w->installEventFilter(&watch);
     while (!watch.painted) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    widget.removeEventFilter(&watch);
+    for (QWidget* w : watched) w->removeEventFilter(&watch);
     return Clock::now();
 }
 

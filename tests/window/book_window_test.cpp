@@ -20,6 +20,7 @@
 #include "book/book_window.hpp"
 #include "book/history_tab.hpp"
 #include "book/settle_tab.hpp"
+#include "book/evening_view.hpp"
 #include "book/trend_chart.hpp"
 #include "main_window.hpp"
 #include "modal_driver.hpp"
@@ -281,17 +282,30 @@ void BookWindowTest::resetRowAndDifferenceAndNoFiniteBalance() {
 void BookWindowTest::chartFollowsTheEvening() {
     BookWindow& book = openBook();
     book.tabs()->setCurrentIndex(1);
-    for (int seat : {1, 2, 3}) winHand(*window_, seat, u"9"_qs);
+    // Two players, then four: the seats that come into play join the
+    // legend in seat order as their first row is added.
+    const auto legend = [&book] {
+        QStringList labels;
+        for (const TrendSeat& s : book.chart()->data().seats) labels << s.label;
+        return labels;
+    };
+    window_->evening().setMode(tally::PlayerMode::TwoPlayers);
+    winHand(*window_, 1, u"9"_qs);
+    QCoreApplication::processEvents();
+    QCOMPARE(legend(), (QStringList{u"甲方"_qs, u"乙方"_qs}));
+    window_->evening().setMode(tally::PlayerMode::FourPlayers);
+    for (int seat : {2, 3}) winHand(*window_, seat, u"9"_qs);
     QCoreApplication::processEvents();
     QCOMPARE(int(book.chart()->data().rows.size()), 3);
-    QCOMPARE(int(book.chart()->data().seats.size()), 4);
+    QCOMPARE(legend(), (QStringList{u"甲方"_qs, u"乙方"_qs, u"丙方"_qs, u"丁方"_qs}));
+    QCOMPARE(book.chart()->data(), trendDataOf(window_->evening()));
     window_->evening().setName(1, u"老王"_qs);
     winHand(*window_, 4, u"9"_qs);
     QCoreApplication::processEvents();
     const TrendData& data = book.chart()->data();
     QCOMPARE(int(data.rows.size()), 4);
     QCOMPARE(data.seats.front().label, u"甲方（老王）"_qs);
-    QCOMPARE(*data.rows.back().balances[3], 0.0);
+    QCOMPARE(*data.rows.back().balances[3], 1.0);  // -1, -2, then +3
     QCOMPARE(book.chart()->rowTip(3), u"序号：4\n备注：丁方胡09胡,每人出:1元,共收:3元"_qs);
     window_->onUndo();
     QCoreApplication::processEvents();

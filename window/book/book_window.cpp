@@ -148,10 +148,7 @@ void BookWindow::refreshChart() {
     const int rows = evening.rowCount();
     if (chartRows_ >= 0 && chartRows_ + 1 == rows && !past_) {
         TrendData data = chart_->data();
-        data.rows.push_back(trendRowOf(evening.row(rows - 1)));
-        const TrendData fresh = trendDataOf(evening);
-        // Only the seats may change with a row added (one newly in play).
-        data.seats = fresh.seats;
+        appendTrendRow(data, evening, rows - 1);
         chart_->setData(std::move(data));
     } else if (chartRows_ != rows) {
         chart_->setData(trendDataOf(evening));

@@ -1,5 +1,6 @@
 #include "book/evening_view.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -57,6 +58,8 @@ Balances balancesOf(const Evening& evening) {
     return balances;
 }
 
+namespace {
+
 TrendRow trendRowOf(const TallyRow& row) {
     TrendRow trend;
     trend.number = fromGbk(row.cells[kNumberColumn]);
@@ -71,20 +74,26 @@ TrendRow trendRowOf(const TallyRow& row) {
     return trend;
 }
 
+}  // namespace
+
+void appendTrendRow(TrendData& data, const Evening& evening, int r) {
+    const TallyRow& row = evening.row(r);
+    data.rows.push_back(trendRowOf(row));
+    // A seat is in play from its first balance on; the legend keeps seat order.
+    for (int seat = 1; seat <= 4; ++seat) {
+        if (row.cells[std::size_t(balanceColumn(seat))].empty()) continue;
+        auto at = std::find_if(data.seats.begin(), data.seats.end(),
+                               [seat](const TrendSeat& s) { return s.seat >= seat; });
+        if (at == data.seats.end() || at->seat != seat) {
+            data.seats.insert(at, {seat, seatLabel(seat, evening.name(seat))});
+        }
+    }
+}
+
 TrendData trendDataOf(const Evening& evening) {
     TrendData data;
     data.rows.reserve(std::size_t(evening.rowCount()));
-    std::array<bool, 4> inPlay{};
-    for (int r = 0; r < evening.rowCount(); ++r) {
-        const TallyRow& row = evening.row(r);
-        data.rows.push_back(trendRowOf(row));
-        for (int seat = 1; seat <= 4; ++seat) {
-            inPlay[std::size_t(seat - 1)] |= !row.cells[std::size_t(balanceColumn(seat))].empty();
-        }
-    }
-    for (int seat = 1; seat <= 4; ++seat) {
-        if (inPlay[std::size_t(seat - 1)]) data.seats.push_back({seat, seatLabel(seat, evening.name(seat))});
-    }
+    for (int r = 0; r < evening.rowCount(); ++r) appendTrendRow(data, evening, r);
     return data;
 }
 

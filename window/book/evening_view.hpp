@@ -33,8 +33,9 @@ Balances balancesOf(const Evening& evening);
 // What the chart draws of the evening: every row, and a line for each seat
 // that has a balance in any row, named as seatLabel names it.
 TrendData trendDataOf(const Evening& evening);
-// The chart's row for one row of the evening.
-TrendRow trendRowOf(const TallyRow& row);
+// Adds the evening's row r to the chart's data, and a line for each seat
+// that the row brings into play.
+void appendTrendRow(TrendData& data, const Evening& evening, int r);
 
 // An evening's rows as shown at its end, each with the local time of the
 // command that added it ("2026-12-13 20:31:05"), and its names.

@@ -22,16 +22,19 @@ struct TrendRow {
     // Seats 1 to 4 (index 0 to 3): the balance, or nothing for an empty
     // cell, a seat not in play or a value that is not finite.
     std::array<std::optional<double>, 4> balances;
+    bool operator==(const TrendRow&) const = default;
 };
 
 struct TrendSeat {
     int seat;       // 1 to 4
     QString label;  // the legend's text, e.g. "甲方（老王）"
+    bool operator==(const TrendSeat&) const = default;
 };
 
 struct TrendData {
     std::vector<TrendRow> rows;
     std::vector<TrendSeat> seats;  // the seats in play, in legend order
+    bool operator==(const TrendData&) const = default;
 };
 
 // Steps of an axis: ticks at i × step for i = first to last, where step is
