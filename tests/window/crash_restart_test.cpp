@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "table/counter_status_bar.hpp"
@@ -75,7 +76,9 @@ QByteArray stateLine(const MainWindow& w) {
 
 void report(const char* what, const MainWindow& w) {
     std::printf("%s %s\n", what, stateLine(w).constData());
-    std::fflush(stdout);
+    // No one reads any more: the test is gone (ended by a timeout, say).
+    // Windows has no SIGPIPE to end the child then, so it ends itself.
+    if (std::fflush(stdout) != 0) std::_Exit(4);
 }
 
 // Answers the dialogs of the child: 是 to the question at start, the
