@@ -301,10 +301,8 @@ def try_resizing(window):
     return after
 
 
-def set_motif_hints(window, values):
-    """Sets a window's Motif hints. xprop cannot: it gives a property the
-    type its format names, and window managers read these hints only with
-    their own type."""
+def xlib():
+    """libX11 through ctypes, with the types of the calls used here."""
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -313,10 +311,32 @@ def set_motif_hints(window, values):
     x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
                                     ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                     ctypes.c_void_p, ctypes.c_int]
+    x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                     ctypes.POINTER(ctypes.c_int)]
+    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                        ctypes.POINTER(ctypes.c_int)]
+    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def open_display(x11):
+    """A connection to the session's X server, closed with XCloseDisplay."""
     display = x11.XOpenDisplay(None)
     if not display:
         raise Failure("cannot open the X display")
+    return display
+
+
+def set_motif_hints(window, values):
+    """Sets a window's Motif hints. xprop cannot: it gives a property the
+    type its format names, and window managers read these hints only with
+    their own type."""
+    x11 = xlib()
+    display = open_display(x11)
     hints = x11.XInternAtom(display, b"_MOTIF_WM_HINTS", 0)
     data = (ctypes.c_long * len(values))(*values)  # format 32 is a C long each
     PROP_MODE_REPLACE = 0
@@ -355,7 +375,40 @@ def keys(*names, delay=30):
     run("xdotool", "key", "--delay", str(delay), *names)
 
 
+def bind_keys_for(text):
+    """Gives each character of text that no key types a spare key of its
+    own, for the rest of the session. xdotool binds such a character to a
+    spare key only while it types it; a program that reads the changed
+    keyboard map after xdotool has undone the binding gets a key with no
+    character, and the character is lost (now and then the first of a
+    Chinese text)."""
+    # A character's keysym: Latin-1 as it is, the rest of Unicode above 2^24.
+    wanted = {ord(c) if ord(c) <= 0xFF else 0x1000000 + ord(c) for c in text if ord(c) > 0x7E}
+    if not wanted:
+        return
+    x11 = xlib()
+    display = open_display(x11)
+    try:
+        low, high = ctypes.c_int(), ctypes.c_int()
+        x11.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+        count = high.value - low.value + 1
+        width = ctypes.c_int()
+        table = x11.XGetKeyboardMapping(display, low.value, count, ctypes.byref(width))
+        keys = [table[i * width.value:(i + 1) * width.value] for i in range(count)]
+        x11.XFree(table)
+        wanted -= {sym for key in keys for sym in key}
+        spare = [low.value + i for i, key in enumerate(keys) if not any(key)]
+        if len(spare) < len(wanted):
+            raise Failure("%d spare keys for %d characters" % (len(spare), len(wanted)))
+        for keycode, sym in zip(spare, sorted(wanted)):
+            syms = (ctypes.c_ulong * 2)(sym, sym)  # with and without Shift
+            x11.XChangeKeyboardMapping(display, keycode, 2, syms, 1)
+    finally:
+        x11.XCloseDisplay(display)  # sends what is queued
+
+
 def type_text(text, delay=30):
+    bind_keys_for(text)
     run("xdotool", "type", "--delay", str(delay), "--", text)
 
 
