@@ -20,6 +20,7 @@ The command finds the session's folder (its servers' logs) in
 SUANPAN_X_SESSION.
 """
 import argparse
+import collections
 import ctypes
 import os
 import re
@@ -145,9 +146,21 @@ class Desktop:
             raise RuntimeError("screen grab of %d bytes" % len(pixels))
         return pixels
 
-    def screenshot(self, path):
+    def colours(self, region):
+        """How many pixels of each colour (r, g, b) a region of the screen
+        (x, y, width, height) holds."""
+        pixels = subprocess.run(["import", "-window", "root", *crop(region), "-depth", "8",
+                                 "rgb:-"], capture_output=True).stdout
+        if len(pixels) != region[2] * region[3] * 3:
+            raise RuntimeError("grab of %d bytes for %dx%d pixels" % ((len(pixels),) + region[2:]))
+        channels = iter(pixels)
+        return collections.Counter(zip(channels, channels, channels))
+
+    def screenshot(self, path, region=None):
+        """Saves the screen, or a region of it (x, y, width, height)."""
         os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
-        subprocess.run(["import", "-window", "root", path], capture_output=True)
+        subprocess.run(["import", "-window", "root", *(crop(region) if region else []), path],
+                       capture_output=True)
 
     def close(self):
         for p in reversed(self.processes):
@@ -167,6 +180,13 @@ class Desktop:
 
     def __exit__(self, *_):
         self.close()
+
+
+def crop(region):
+    """ImageMagick's options that keep a region (x, y, width, height) of an
+    image, as an image of its own."""
+    x, y, w, h = region
+    return ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
 
 
 def desktop_env(**changes):
@@ -346,6 +366,23 @@ def set_motif_hints(window, values):
 
 
 # ----------------------------------------------------------------------------
+# What the program draws
+
+# The 走势图's colour for each seat's line and legend, 甲方 to 丁方.
+SEAT_COLOURS = [(0x00, 0x72, 0xB2), (0xD5, 0x5E, 0x00), (0x00, 0x9E, 0x73), (0xCC, 0x79, 0xA7)]
+
+
+def seats_not_drawn(colours, least=20, near=12):
+    """The seats (1 to 4) of whose colour a chart's pixels, counted by
+    colour as Desktop.colours counts them, hold fewer than `least`: a pixel
+    counts when each channel is within `near` of the seat's."""
+    def count(seat_colour):
+        return sum(n for c, n in colours.items()
+                   if all(abs(a - b) <= near for a, b in zip(c, seat_colour)))
+    return [seat for seat, c in enumerate(SEAT_COLOURS, 1) if count(c) < least]
+
+
+# ----------------------------------------------------------------------------
 # X input, through xdotool, at points of the screen
 
 
@@ -457,7 +494,8 @@ def states(node):
     s = node.getState()
     return {name: s.contains(state) for name, state in [
         ("enabled", pyatspi.STATE_ENABLED), ("checked", pyatspi.STATE_CHECKED),
-        ("focused", pyatspi.STATE_FOCUSED), ("selected", pyatspi.STATE_SELECTED)]}
+        ("focused", pyatspi.STATE_FOCUSED), ("selected", pyatspi.STATE_SELECTED),
+        ("showing", pyatspi.STATE_SHOWING), ("active", pyatspi.STATE_ACTIVE)]}
 
 
 def text_of(node):
