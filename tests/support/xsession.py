@@ -372,7 +372,7 @@ def set_motif_hints(window, values):
 SEAT_COLOURS = [(0x00, 0x72, 0xB2), (0xD5, 0x5E, 0x00), (0x00, 0x9E, 0x73), (0xCC, 0x79, 0xA7)]
 
 
-def seats_not_drawn(colours, least=20, near=12):
+def seats_not_drawn(colours, least=20, near=6):
     """The seats (1 to 4) of whose colour a chart's pixels, counted by
     colour as Desktop.colours counts them, hold fewer than `least`: a pixel
     counts when each channel is within `near` of the seat's."""
