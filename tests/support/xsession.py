@@ -524,9 +524,12 @@ class Announcements:
         except Exception:  # the window may already be gone
             pass
 
-    def heard(self, title):
+    def heard(self, title, kind="dialog"):
+        """Whether a window with this title came up: a dialog, or with kind
+        None a window of any kind."""
         pump_events()
-        return ("window:activate", "dialog", title) in self.seen
+        return any(event == "window:activate" and kind in (None, k) and name == title
+                   for event, k, name in self.seen)
 
     def forget(self):
         self.seen.clear()

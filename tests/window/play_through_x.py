@@ -1029,11 +1029,13 @@ class Play:
 
     def expect_book_opened(self, what, **want):
         """Waits for the 账本 window to show what want says, active, with
-        the X keyboard focus."""
+        the X keyboard focus, and announced as a window that came up."""
         view = self.expect_book(what, shown=True, active=True, **want)
         book = self.program.book_x_window()
         wait_for("the keyboard focus on 账本",
                  lambda: int(run("xdotool", "getwindowfocus").strip()) == int(book))
+        wait_for("账本 to be announced", lambda: self.announcements.heard(BOOK, kind=None))
+        self.announcements.forget()
         return view
 
     def close_book(self):
