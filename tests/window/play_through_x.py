@@ -371,6 +371,19 @@ def settled(want, transfers, names=("",) * 4):
                           for payer, payee, amount, ticked in transfers]}
 
 
+def check_time(what, text, form, began):
+    """A time shown in its form (a strptime format), between the time a run
+    began and now; gives it."""
+    try:
+        shown = datetime.datetime.strptime(text, form)
+    except ValueError:
+        raise Failure("%s %r is not a time of the form %s" % (what, text, form))
+    earliest = began if "%S" in form else began.replace(second=0)
+    if not earliest <= shown <= datetime.datetime.now():
+        raise Failure("%s %r is not between %s and now" % (what, text, began))
+    return shown
+
+
 # ----------------------------------------------------------------------------
 # The play
 
@@ -1160,7 +1173,7 @@ class Play:
         if len(view["evenings"]) != 1:
             raise Failure("历次记录 lists %d evenings, want 1" % len(view["evenings"]))
         start = view["evenings"][0][0]
-        self.check_time("开始", start, "%Y-%m-%d %H:%M", began)
+        check_time("开始", start, "%Y-%m-%d %H:%M", began)
         self.expect_book("历次记录: the evening in play, its hands and balances with names",
                          evenings=[[start, "进行中", "4", str(len(want.rows))] +
                                    ["%s：%s" % (n, b) for n, b in zip(names, want.rows[-1][1:5])]])
@@ -1206,17 +1219,6 @@ class Play:
                           ", ".join(SEATS[i - 1] for i in holder["missing"]))
         self.note("ok   the chart draws a line for each seat")
 
-    def check_time(self, what, text, form, began):
-        """A time shown, between the run's start and now, in its form."""
-        try:
-            shown = datetime.datetime.strptime(text, form)
-        except ValueError:
-            raise Failure("%s %r is not a time of the form %s" % (what, text, form))
-        earliest = began.replace(second=0) if "%S" not in form else began
-        if not earliest <= shown <= datetime.datetime.now():
-            raise Failure("%s %r is not between %s and now" % (what, text, began))
-        return shown
-
     def check_export(self, path, seats, rows, began):
         """Reads the exported file with a CSV reader: the header names the
         seats with their names; each row holds the table's cells and the
@@ -1236,7 +1238,7 @@ class Play:
             raise Failure("exported header %r, want %r" % (read[0], header))
         if [r[:-1] for r in read[1:]] != rows:
             raise Failure("exported rows %r, want the table's %r" % (read[1:], rows))
-        times = [self.check_time("the time of row %d" % i, r[-1], "%Y-%m-%d %H:%M:%S", began)
+        times = [check_time("the time of row %d" % i, r[-1], "%Y-%m-%d %H:%M:%S", began)
                  for i, r in enumerate(read[1:], 1)]
         if times != sorted(times):
             raise Failure("exported times out of order: %r" % times)
