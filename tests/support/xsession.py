@@ -20,6 +20,7 @@ The command finds the session's folder (its servers' logs) in
 SUANPAN_X_SESSION.
 """
 import argparse
+import collections
 import ctypes
 import os
 import re
@@ -145,9 +146,21 @@ class Desktop:
             raise RuntimeError("screen grab of %d bytes" % len(pixels))
         return pixels
 
-    def screenshot(self, path):
+    def colours(self, region):
+        """How many pixels of each colour (r, g, b) a region of the screen
+        (x, y, width, height) holds."""
+        pixels = subprocess.run(["import", "-window", "root", *crop(region), "-depth", "8",
+                                 "rgb:-"], capture_output=True).stdout
+        if len(pixels) != region[2] * region[3] * 3:
+            raise RuntimeError("grab of %d bytes for %dx%d pixels" % ((len(pixels),) + region[2:]))
+        channels = iter(pixels)
+        return collections.Counter(zip(channels, channels, channels))
+
+    def screenshot(self, path, region=None):
+        """Saves the screen, or a region of it (x, y, width, height)."""
         os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
-        subprocess.run(["import", "-window", "root", path], capture_output=True)
+        subprocess.run(["import", "-window", "root", *(crop(region) if region else []), path],
+                       capture_output=True)
 
     def close(self):
         for p in reversed(self.processes):
@@ -167,6 +180,13 @@ class Desktop:
 
     def __exit__(self, *_):
         self.close()
+
+
+def crop(region):
+    """ImageMagick's options that keep a region (x, y, width, height) of an
+    image, as an image of its own."""
+    x, y, w, h = region
+    return ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
 
 
 def desktop_env(**changes):
@@ -301,10 +321,8 @@ def try_resizing(window):
     return after
 
 
-def set_motif_hints(window, values):
-    """Sets a window's Motif hints. xprop cannot: it gives a property the
-    type its format names, and window managers read these hints only with
-    their own type."""
+def xlib():
+    """libX11 through ctypes, with the types of the calls used here."""
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -313,16 +331,55 @@ def set_motif_hints(window, values):
     x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
                                     ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                     ctypes.c_void_p, ctypes.c_int]
+    x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                     ctypes.POINTER(ctypes.c_int)]
+    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                        ctypes.POINTER(ctypes.c_int)]
+    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def open_display(x11):
+    """A connection to the session's X server, closed with XCloseDisplay."""
     display = x11.XOpenDisplay(None)
     if not display:
         raise Failure("cannot open the X display")
+    return display
+
+
+def set_motif_hints(window, values):
+    """Sets a window's Motif hints. xprop cannot: it gives a property the
+    type its format names, and window managers read these hints only with
+    their own type."""
+    x11 = xlib()
+    display = open_display(x11)
     hints = x11.XInternAtom(display, b"_MOTIF_WM_HINTS", 0)
     data = (ctypes.c_long * len(values))(*values)  # format 32 is a C long each
     PROP_MODE_REPLACE = 0
     x11.XChangeProperty(display, int(window, 0), hints, hints, 32, PROP_MODE_REPLACE,
                         data, len(values))
     x11.XCloseDisplay(display)  # sends what is queued
+
+
+# ----------------------------------------------------------------------------
+# What the program draws
+
+# The 走势图's colour for each seat's line and legend, 甲方 to 丁方.
+SEAT_COLOURS = [(0x00, 0x72, 0xB2), (0xD5, 0x5E, 0x00), (0x00, 0x9E, 0x73), (0xCC, 0x79, 0xA7)]
+
+
+def seats_not_drawn(colours, least=20, near=6):
+    """The seats (1 to 4) of whose colour a chart's pixels, counted by
+    colour as Desktop.colours counts them, hold fewer than `least`: a pixel
+    counts when each channel is within `near` of the seat's."""
+    def count(seat_colour):
+        return sum(n for c, n in colours.items()
+                   if all(abs(a - b) <= near for a, b in zip(c, seat_colour)))
+    return [seat for seat, c in enumerate(SEAT_COLOURS, 1) if count(c) < least]
 
 
 # ----------------------------------------------------------------------------
@@ -355,7 +412,40 @@ def keys(*names, delay=30):
     run("xdotool", "key", "--delay", str(delay), *names)
 
 
+def bind_keys_for(text):
+    """Gives each character of text that no key types a spare key of its
+    own, for the rest of the session. xdotool binds such a character to a
+    spare key only while it types it; a program that reads the changed
+    keyboard map after xdotool has undone the binding gets a key with no
+    character, and the character is lost (now and then the first of a
+    Chinese text)."""
+    # A character's keysym: Latin-1 as it is, the rest of Unicode above 2^24.
+    wanted = {ord(c) if ord(c) <= 0xFF else 0x1000000 + ord(c) for c in text if ord(c) > 0x7E}
+    if not wanted:
+        return
+    x11 = xlib()
+    display = open_display(x11)
+    try:
+        low, high = ctypes.c_int(), ctypes.c_int()
+        x11.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+        count = high.value - low.value + 1
+        width = ctypes.c_int()
+        table = x11.XGetKeyboardMapping(display, low.value, count, ctypes.byref(width))
+        keys = [table[i * width.value:(i + 1) * width.value] for i in range(count)]
+        x11.XFree(table)
+        wanted -= {sym for key in keys for sym in key}
+        spare = [low.value + i for i, key in enumerate(keys) if not any(key)]
+        if len(spare) < len(wanted):
+            raise Failure("%d spare keys for %d characters" % (len(spare), len(wanted)))
+        for keycode, sym in zip(spare, sorted(wanted)):
+            syms = (ctypes.c_ulong * 2)(sym, sym)  # with and without Shift
+            x11.XChangeKeyboardMapping(display, keycode, 2, syms, 1)
+    finally:
+        x11.XCloseDisplay(display)  # sends what is queued
+
+
 def type_text(text, delay=30):
+    bind_keys_for(text)
     run("xdotool", "type", "--delay", str(delay), "--", text)
 
 
@@ -404,7 +494,8 @@ def states(node):
     s = node.getState()
     return {name: s.contains(state) for name, state in [
         ("enabled", pyatspi.STATE_ENABLED), ("checked", pyatspi.STATE_CHECKED),
-        ("focused", pyatspi.STATE_FOCUSED), ("selected", pyatspi.STATE_SELECTED)]}
+        ("focused", pyatspi.STATE_FOCUSED), ("selected", pyatspi.STATE_SELECTED),
+        ("showing", pyatspi.STATE_SHOWING), ("active", pyatspi.STATE_ACTIVE)]}
 
 
 def text_of(node):
@@ -433,9 +524,12 @@ class Announcements:
         except Exception:  # the window may already be gone
             pass
 
-    def heard(self, title):
+    def heard(self, title, kind="dialog"):
+        """Whether a window with this title came up: a dialog, or with kind
+        None a window of any kind."""
         pump_events()
-        return ("window:activate", "dialog", title) in self.seen
+        return any(event == "window:activate" and kind in (None, k) and name == title
+                   for event, k, name in self.seen)
 
     def forget(self):
         self.seen.clear()

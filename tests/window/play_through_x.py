@@ -8,8 +8,17 @@ texts, enabled and selected states, the table's cells, the status bar's
 parts, the account line, and the prompt and message boxes while they are
 open. After every step the whole window is compared with what the step
 should leave, and each text it holds must also be drawn on the screen (not
-covered, not left unpainted). Then three more runs check that 退出 and
-Escape end the program with exit code 0.
+covered, not left unpainted). A run with the table scrolled follows.
+
+A run for the 账本 window: after known hands, Ctrl+B and the pop-up menu
+open it, and its 结算 shows each seat's balance and every transfer; names
+typed there name the seats; with the main window on top, new hands show in
+it at once; a click ticks a transfer's 已付, and the tick outlives a kill
+of the program (SIGKILL) and a start that takes the evening back; its 走势图
+draws a line in each seat's colour; and 历次记录 exports the evening
+through the file dialog (a full path typed into its name box), read back
+with Python's CSV reader. Then three more runs check that 退出 and Escape
+end the program with exit code 0.
 
 With a third argument, "openbox", the same play runs under that window
 manager, which frames the windows and reads their hints: the window's
@@ -22,16 +31,19 @@ takes. On a failure a screenshot of the screen, the last reading of the
 window and the program's output are left in the artefacts folder.
 
 Screenshots of what the play checks (a prompt over the blocked window, the
-window's title bar, the table scrolled) are left in the artefacts folder.
+window's title bar, the table scrolled, 账本's 结算 and 走势图) are left in
+the artefacts folder.
 
 Run with /usr/bin/python3: Debian's pyatspi loads only there.
 Usage: play_through_x.py PROGRAM ARTEFACTS_FOLDER [openbox]
 """
+import csv
 import datetime
 import os
 import queue
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -43,8 +55,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xsession import (  # noqa: E402
     DEADLINE, SCREEN, Announcements, Desktop, Failure, Process, children, click, desktop_env,
     extents, find_application, fixed_size_problems, focus, geometry, keys, outer_frame, role,
-    run, search, set_motif_hints, states, text_of, try_resizing, type_text, wait_for, walk,
-    window_name, work_area, x_property)
+    run, search, seats_not_drawn, set_motif_hints, states, text_of, try_resizing, type_text,
+    wait_for, walk, window_name, work_area, x_property)
 
 CLIENT_SIZE = (773, 478)  # with no frame around the window
 OUTER_SIZE = (779, 507)  # with a window manager's frame
@@ -81,6 +93,11 @@ PLACES = {
 
 REFUSAL = "老大好像你的胡数不够，不能胡牌！"
 RECOUNT_QUESTION = "您确定要重新记数吗！"
+RESTORE_QUESTION = "上次的记录还在（共%d手），要接着记吗？"
+
+BOOK = "账本"
+TRANSFER_HEADINGS = ["付款", "收款", "金额（元）", "已付"]
+EVENING_HEADINGS = ["开始", "结束", "人数", "手数"] + SEATS
 
 
 # Between the darkest and the lightest grey inside a text's place: any
@@ -106,10 +123,12 @@ def contrast(pixels, place):
 class Program(Process):
     """The running program: its process, its X window and its accessible tree."""
 
-    def __init__(self, path, work, name):
+    def __init__(self, path, work, name, data=None, **env):
         # Each run keeps its evening apart: none is offered the last one's.
+        # A run that starts the program again names the data it left.
         super().__init__([path], os.path.join(work, name + ".log"), desktop_env(
-            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_DATA_HOME=os.path.join(work, name + "-data")))
+            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+            XDG_DATA_HOME=os.path.join(work, (data or name) + "-data"), **env))
         self.app = wait_for("the program on the accessibility bus",
                             lambda: find_application("suanpan", self.pid))
         self.window_id = wait_for("the program's X window", self._find_window)
@@ -122,6 +141,11 @@ class Program(Process):
         """The program's visible X windows, top-level and pop-up. A pop-up
         menu carries no process id; it has the program's class."""
         return sorted(set(search("--pid", str(self.pid))) | set(search("--class", "suanpan")))
+
+    def dialog_x_windows(self):
+        """The program's visible X windows but the main window and 账本."""
+        return [w for w in self.x_windows()
+                if w != self.window_id and window_name(w) != BOOK]
 
     def fresh(self, node):
         node.clear_cache()
@@ -206,11 +230,77 @@ class Program(Process):
                     found.append(("cell %d,%d %s" % (row, c, cell.name), extents(cell)))
         return found
 
+    def book(self):
+        """The 账本 window's accessible node, shown or hidden; None before it
+        was first opened."""
+        self.fresh(self.app)
+        found = [c for c in children(self.app) if c.name == BOOK]
+        if len(found) > 1:
+            raise RuntimeError("%d 账本 windows" % len(found))
+        return found[0] if found else None
+
+    def book_x_window(self):
+        return next((w for w in self.x_windows() if window_name(w) == BOOK), None)
+
+    def read_book(self):
+        """What the 账本 window shows, as one comparable record: whether it
+        is shown and active, the tab on top (the tab bar takes its name), and
+        what that tab shows. On 结算: the title, each seat in play as (seat,
+        name, balance) and each transfer as (payer, payee, amount, ticked).
+        On 走势图: the chart's place on the screen. On 历次记录: each
+        evening's cells, and whether 导出 CSV… can be pressed."""
+        book = self.book()
+        if book is None or not states(book)["showing"]:
+            return {"shown": False}
+        nodes = [n for n in walk(book) if states(n)["showing"]]
+        view = {"shown": True, "active": states(book)["active"],
+                "tab": one(n for n in nodes if role(n) == "page tab list").name}
+        labels = [n for n in nodes if role(n) == "label"]
+        if view["tab"] == "结算":
+            view["title"] = labels[0].name
+            view["seats"] = [self._seat(n, nodes, labels) for n in labels if n.name in SEATS]
+            view["headings"], rows = read_table(one(n for n in nodes if role(n) == "table"))
+            view["transfers"] = [tuple(c.name for c in row[:3]) + (states(row[3])["checked"],)
+                                 for row in rows]
+        elif view["tab"] == "走势图":
+            view["chart"] = extents(one(n for n in nodes
+                                        if role(n) == "filler" and n.name == "走势图"))
+        elif view["tab"] == "历次记录":
+            view["headings"], rows = read_table(one(n for n in nodes if role(n) == "table"))
+            view["evenings"] = [[c.name for c in row] for row in rows]
+            view["export"] = states(one(n for n in walk(book) if role(n) == "push button"
+                                        and n.name == "导出 CSV…"))["enabled"]
+        return view
+
+    @staticmethod
+    def _seat(title, nodes, labels):
+        """A seat's line in 结算: its name box and, in the same row right of
+        the box, its balance."""
+        box = one(n for n in nodes if role(n) == "text" and n.name == title.name + "的名字")
+        x, y, _, _ = extents(box)
+        balance = [n for n in labels if extents(n)[1] == y and extents(n)[0] > x]
+        return (title.name, text_of(box), balance[0].name if len(balance) == 1 else None)
+
     def place(self, node):
         """A node's place in the window's client area."""
         x, y, w, h = extents(node)
         ox, oy, _, _ = geometry(self.window_id)
         return (x - ox, y - oy, w, h)
+
+
+def one(nodes):
+    """The one node of those given."""
+    found = list(nodes)
+    if len(found) != 1:
+        raise RuntimeError("%d nodes where one was looked for" % len(found))
+    return found[0]
+
+
+def read_table(table):
+    """A table's headings, and its rows as lists of cells."""
+    t = table.queryTable()
+    return ([t.getColumnDescription(c) for c in range(t.nColumns)],
+            [[t.getAccessibleAt(r, c) for c in range(t.nColumns)] for r in range(t.nRows)])
 
 
 # ----------------------------------------------------------------------------
@@ -268,6 +358,30 @@ def differences(got, want):
     if not CLOCK.match(got.get("title", "")):
         out.append("title is not the clock text: %r" % got.get("title"))
     return out
+
+
+def settled(want, transfers, names=("",) * 4):
+    """What 结算 shows of the evening in play: each seat with its name and
+    the balance in the table's last row, and the transfers, given as
+    (payer, payee, amount, ticked) with the seats as numbers."""
+    label = ["%s（%s）" % (s, n) if n else s for s, n in zip(SEATS, names)]
+    return {"tab": "结算", "title": "本场（进行中）", "headings": TRANSFER_HEADINGS,
+            "seats": list(zip(SEATS, names, want.rows[-1][1:5])),
+            "transfers": [(label[payer - 1], label[payee - 1], amount, ticked)
+                          for payer, payee, amount, ticked in transfers]}
+
+
+def check_time(what, text, form, began):
+    """A time shown in its form (a strptime format), between the time a run
+    began and now; gives it."""
+    try:
+        shown = datetime.datetime.strptime(text, form)
+    except ValueError:
+        raise Failure("%s %r is not a time of the form %s" % (what, text, form))
+    earliest = began if "%S" in form else began.replace(second=0)
+    if not earliest <= shown <= datetime.datetime.now():
+        raise Failure("%s %r is not between %s and now" % (what, text, began))
+    return shown
 
 
 # ----------------------------------------------------------------------------
@@ -385,10 +499,16 @@ class Play:
         if just_opened:
             wait_for("the dialog %r to be announced" % title,
                      lambda: self.announcements.heard(title))
+        self.expect_record(what, lambda: self.read_dialog(dialog), want)
+        return dialog
+
+    def expect_record(self, what, read, want):
+        """Waits until the record that read gives holds what want says for
+        each of want's keys; gives the record."""
         holder = {}
 
         def matches():
-            holder["got"] = got = self.read_dialog(dialog)
+            holder["got"] = got = read()
             return all(got.get(k) == v for k, v in want.items())
         try:
             wait_for(what, matches)
@@ -398,29 +518,26 @@ class Play:
                 "%s: got %r, want %r" % (k, got.get(k), v)
                 for k, v in want.items() if got.get(k) != v)))
         self.note("ok   " + what)
-        return dialog
+        return holder["got"]
 
     def focus_dialog_x_window(self):
         """Gives the X keyboard focus to the one open dialog's window."""
-        main = self.program.window_id
-        others = wait_for("the dialog's X window",
-                          lambda: [w for w in self.program.x_windows() if w != main])
+        others = wait_for("the dialog's X window", self.program.dialog_x_windows)
         if len(others) != 1:
-            raise Failure("%d X windows beside the main window" % len(others))
+            raise Failure("%d X windows beside the main window and 账本" % len(others))
         focus(others[0])
 
     def focus_main(self):
         focus(self.program.window_id)
 
-    def shot(self, name):
-        """Leaves a screenshot in the artefacts folder, to be looked at."""
+    def shot(self, name, region=None):
+        """Leaves a screenshot in the artefacts folder, to be looked at: of
+        the screen, or of a region of it."""
         self.desktop.screenshot(os.path.join(
-            self.artefacts, "%s-%s.png" % (self.window_manager or "bare", name)))
+            self.artefacts, "%s-%s.png" % (self.window_manager or "bare", name)), region)
 
     def dialog_x_window(self):
-        main = self.program.window_id
-        return wait_for("the dialog's X window",
-                        lambda: [w for w in self.program.x_windows() if w != main])[0]
+        return wait_for("the dialog's X window", self.program.dialog_x_windows)[0]
 
     def click_blocked(self, place):
         """Clicks a window that the open dialog blocks, and waits until the
@@ -614,10 +731,10 @@ class Play:
 
     # --- the runs
 
-    def start(self, name):
+    def start(self, name, data=None, **env):
         if self.announcements is None:
             self.announcements = Announcements()
-        self.program = Program(self.program_path, self.work, name)
+        self.program = Program(self.program_path, self.work, name, data, **env)
         self.programs.append(self.program)
 
     def check_geometry(self):
@@ -902,6 +1019,232 @@ class Play:
         if code != 0:
             raise Failure("Escape after the scrolling run: exit code %d" % code)
 
+    # --- the 账本 window
+
+    def book_node(self, kind, name):
+        """A control that the 账本 window shows."""
+        return one(n for n in walk(self.program.book())
+                   if role(n) == kind and n.name == name and states(n)["showing"])
+
+    def book_table(self):
+        """The table of the 账本 window's tab on top."""
+        return one(n for n in walk(self.program.book())
+                   if role(n) == "table" and states(n)["showing"]).queryTable()
+
+    def click_node(self, node):
+        x, y, w, h = extents(node)
+        click(x + w // 2, y + h // 2)
+
+    def expect_book(self, what, **want):
+        """Waits until the 账本 window shows what want says, by the keys of
+        Program.read_book's record."""
+        return self.expect_record(what, self.program.read_book, want)
+
+    def expect_book_opened(self, what, **want):
+        """Waits for the 账本 window to show what want says, active, with
+        the X keyboard focus, and announced as a window that came up."""
+        view = self.expect_book(what, shown=True, active=True, **want)
+        book = self.program.book_x_window()
+        wait_for("the keyboard focus on 账本",
+                 lambda: int(run("xdotool", "getwindowfocus").strip()) == int(book))
+        wait_for("账本 to be announced", lambda: self.announcements.heard(BOOK, kind=None))
+        self.announcements.forget()
+        return view
+
+    def close_book(self):
+        keys("Escape")
+        self.expect_book("Escape closes 账本", shown=False)
+        wait_for("账本's X window to go", lambda: self.program.book_x_window() is None)
+
+    def book_tab(self, name, **want):
+        self.click_node(self.book_node("page tab", name))
+        return self.expect_book("a click on the tab %s shows it" % name, tab=name, **want)
+
+    def book_shot(self, name):
+        self.shot(name, outer_frame(self.program.book_x_window()))
+
+    def raise_window(self, window):
+        """Puts one of the program's windows over the others, with the X
+        keyboard focus."""
+        run("xdotool", "windowraise", window)
+        focus(window)
+
+    def book_window(self):
+        """The 账本 window: opened by Ctrl+B and by the pop-up menu, after
+        known hands and following new ones; names typed into 结算; a 已付
+        tick that outlives a kill of the program; and an evening exported
+        from 历次记录 and read back by a CSV reader."""
+        documents = os.path.join(self.work, "documents")
+        config = os.path.join(self.work, "config")
+        for folder in (documents, config):
+            os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(config, "user-dirs.dirs"), "w") as f:
+            f.write('XDG_DOCUMENTS_DIR="%s"\n' % documents)
+        began = datetime.datetime.now().replace(microsecond=0)
+        self.start("book", XDG_CONFIG_HOME=config)
+        want = Expected()
+        self.expect("start for the 账本 run", want)
+        self.focus_main()
+        self.win(want, 1, None, ["1", "1.5", "-0.5", "-0.5", "-0.5"],
+                 "甲方胡06胡,每人出:0.5元,共收:1.5元")
+        self.win(want, 3, "13", ["2", "0", "-2", "4", "-2"], "丙方胡13胡,每人出:1.5元,共收:4.5元")
+
+        # The two debtors pay the one creditor.
+        transfers = [(2, 3, "2", False), (4, 3, "2", False)]
+        self.focus_main()
+        keys("ctrl+b")
+        self.expect_book_opened("Ctrl+B opens 账本 on 结算: balances and transfers",
+                                **settled(want, transfers))
+        self.close_book()
+        # From the bottom of the pop-up menu: 退出, then 账本(&B)….
+        self.focus_main()
+        menu = self.right_press_menu(self.row_point(len(want.rows) - 1))
+        keys("Up", "Up", "Return")
+        self.menu_gone(menu)
+        self.expect_book_opened("账本(&B)… opens it again", **settled(want, transfers))
+
+        # Names show wherever 账本 names a seat; the main window's texts
+        # stay as they were.
+        names = ["老王", "小李", "阿芳", "大刘"]
+        for seat, name in zip(SEATS, names):
+            # A window manager holds a click on a window for a while (it may
+            # give the window the focus first); keys typed meanwhile would
+            # overtake it.
+            self.click_node(self.book_node("text", seat + "的名字"))
+            wait_for("the name box of %s focused" % seat,
+                     lambda: states(self.book_node("text", seat + "的名字"))["focused"])
+            type_text(name)
+        self.expect_book("names typed into 结算 name the seats in the transfers",
+                         **settled(want, transfers, names))
+        want.focus = None  # the main window is not the active one
+        self.expect("the names leave the main window as it was", want, drawn=False)
+
+        # With the main window on top, two more hands: 账本 follows each. A
+        # debtor and a creditor that cancel settle between themselves.
+        self.raise_window(self.program.window_id)
+        self.win(want, 2, "9", ["3", "-1", "1", "3", "-3"], "乙方胡09胡,每人出:1元,共收:3元")
+        transfers = [(1, 2, "1", False), (4, 3, "3", False)]
+        self.expect_book("账本 follows a hand: two pairs settle apart",
+                         **settled(want, transfers, names))
+        # Now no two seats cancel: three transfers. The debtor who owes most
+        # (the lower seat of two alike) pays the creditor owed most first;
+        # the list goes by payer, then payee.
+        self.win(want, 4, "7", ["4", "-1.5", "0.5", "2.5", "-1.5"],
+                 "丁方胡07胡,每人出:0.5元,共收:1.5元")
+        transfers = [(1, 3, "1.5", False), (4, 2, "0.5", False), (4, 3, "1", False)]
+        self.expect_book("账本 follows another hand: three transfers",
+                         **settled(want, transfers, names))
+
+        # A click on a transfer's 已付 box ticks it. The box sits at the
+        # cell's left, 3 pixels in and 14 wide as the style draws it.
+        self.raise_window(self.program.book_x_window())
+        x, y, _, h = extents(self.book_table().getAccessibleAt(1, 3))
+        click(x + 10, y + h // 2)
+        transfers[1] = (4, 2, "0.5", True)
+        self.expect_book("a click on 已付 ticks the transfer", **settled(want, transfers, names))
+        self.book_shot("8-book-settle")
+
+        view = self.book_tab("走势图")
+        self.expect_chart_drawn(view["chart"])
+        self.book_shot("8-book-chart")
+
+        # Killed, and started again on the same data: the evening comes back
+        # with its names and its tick.
+        os.kill(self.program.pid, signal.SIGKILL)
+        code = self.program.wait_exit()
+        if code != -signal.SIGKILL:
+            raise Failure("the killed program ended with code %d" % code)
+        self.start("book-again", data="book", XDG_CONFIG_HOME=config)
+        question = self.expect_dialog(
+            "the restore question is announced with its text", "温馨提示",
+            {"labels": [RESTORE_QUESTION % len(want.rows)], "buttons": ["是", "否"],
+             "focus": ["是"]})
+        self.click_node(one(n for n in walk(question) if role(n) == "push button"
+                            and n.name == "是"))
+        self.no_dialog()
+        want.focus = "table"
+        self.expect("是: the evening is back", want)
+        keys("ctrl+b")
+        self.expect_book_opened("after the kill, 账本 keeps the names and the tick",
+                                **settled(want, transfers, names))
+
+        # 历次记录: the evening, picked and exported.
+        view = self.book_tab("历次记录", headings=EVENING_HEADINGS, export=False)
+        if len(view["evenings"]) != 1:
+            raise Failure("历次记录 lists %d evenings, want 1" % len(view["evenings"]))
+        start = view["evenings"][0][0]
+        check_time("开始", start, "%Y-%m-%d %H:%M", began)
+        self.expect_book("历次记录: the evening in play, its hands and balances with names",
+                         evenings=[[start, "进行中", "4", str(len(want.rows))] +
+                                   ["%s：%s" % (n, b) for n, b in zip(names, want.rows[-1][1:5])]])
+        self.click_node(self.book_table().getAccessibleAt(0, 0))
+        self.expect_book("the evening picked, 导出 CSV… can be pressed", export=True)
+        self.click_node(self.book_node("push button", "导出 CSV…"))
+        offered = "桌边算盘 %s.csv" % start.split()[0]
+        dialog = self.expect_dialog("导出 CSV… offers a file named for the evening's day",
+                                    "导出 CSV", {"edits": [offered]})
+        folders = [n.name for n in walk(dialog) if role(n) == "combo box"]
+        if documents not in folders:
+            raise Failure("the file dialog is not in the Documents folder %s: %r" %
+                          (documents, folders))
+        self.note("ok   the file dialog opens in the Documents folder")
+        path = os.path.join(self.work, "本场 账本.csv")
+        self.focus_dialog_x_window()
+        keys("ctrl+a")
+        type_text(path)
+        keys("Return")
+        wait_for("the file dialog to close", lambda: not self.program.dialogs())
+        self.check_export(path, ["%s（%s）" % s for s in zip(SEATS, names)], want.rows, began)
+
+        self.raise_window(self.program.book_x_window())
+        self.close_book()
+        self.focus_main()
+        keys("Escape")
+        code = self.program.wait_exit()
+        if code != 0:
+            raise Failure("Escape after the 账本 run: exit code %d" % code)
+
+    def expect_chart_drawn(self, place):
+        """Waits until the chart holds each seat's colour: its lines and its
+        legend are drawn."""
+        holder = {}
+
+        def drawn():
+            holder["missing"] = seats_not_drawn(self.desktop.colours(place))
+            return not holder["missing"]
+        try:
+            wait_for("the chart drawn", drawn)
+        except Failure:
+            raise Failure("the chart shows no line for %s" %
+                          ", ".join(SEATS[i - 1] for i in holder["missing"]))
+        self.note("ok   the chart draws a line for each seat")
+
+    def check_export(self, path, seats, rows, began):
+        """Reads the exported file with a CSV reader: the header names the
+        seats with their names; each row holds the table's cells and the
+        time of its hand, in order."""
+        def whole():
+            # Written once the dialog has closed.
+            with open(path, "rb") as f:
+                data = f.read()
+            return data if data.endswith(b"\r\n") else None
+        data = wait_for("the exported file, written whole", whole)
+        if not data.startswith(b"\xef\xbb\xbf"):
+            raise Failure("the exported file has no UTF-8 byte-order mark")
+        with open(path, encoding="utf-8-sig", newline="") as f:
+            read = list(csv.reader(f, strict=True))
+        header = ["序号"] + seats + ["备注", "时间"]
+        if read[0] != header:
+            raise Failure("exported header %r, want %r" % (read[0], header))
+        if [r[:-1] for r in read[1:]] != rows:
+            raise Failure("exported rows %r, want the table's %r" % (read[1:], rows))
+        times = [check_time("the time of row %d" % i, r[-1], "%Y-%m-%d %H:%M:%S", began)
+                 for i, r in enumerate(read[1:], 1)]
+        if times != sorted(times):
+            raise Failure("exported times out of order: %r" % times)
+        self.note("ok   the exported file read back: header and %d rows with their times" %
+                  len(rows))
+
     def endings(self):
         """Each of the ways out, in a run of its own."""
         cases = [
@@ -947,6 +1290,7 @@ def main():
         import pyatspi  # noqa: F401  (after the buses exist)
         play.play()
         play.scrolling()
+        play.book_window()
         play.endings()
     except Exception as e:
         status = 1

@@ -8,9 +8,11 @@ xdotool, as a user would meet it:
      or maximising, and a double-click on its title bar or a drag of its
      frame's corner leaves it as it is;
   2. 甲方 wins a hand of 7 hu through the prompt, and the hand's row is kept;
-  3. a hand of 3 hu is refused with the message box;
-  4. a right click on the table opens the menu at the pointer +3,+3;
-  5. its 退出 ends the program with exit code 0.
+  3. Ctrl+B opens the 账本 window, Ctrl+Tab shows its 走势图, which draws a
+     line in each seat's colour, and Escape closes it;
+  4. a hand of 3 hu is refused with the message box;
+  5. a right click on the table opens the menu at the pointer +3,+3;
+  6. its 退出 ends the program with exit code 0.
 
 The program comes from its zip, or is an installed suanpan.exe. With no
 window manager the X window is the window's client area; with "openbox"
@@ -32,8 +34,9 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xsession import (Desktop, Process, click, fixed_size_problems, focus,  # noqa: E402
-                      geometry, keys, run, search, try_resizing, wait_for, window_name)
+from xsession import (Desktop, Failure, Process, click, fixed_size_problems, focus,  # noqa: E402
+                      geometry, keys, run, search, seats_not_drawn, try_resizing, wait_for,
+                      window_name)
 
 DEADLINE = 60  # seconds for any one thing to happen; Wine's first start is slow
 # The X window of the client area. Qt takes the frame that Wine reports (a
@@ -146,7 +149,33 @@ class Smoke:
         time.sleep(0.5)
         self.screenshot("row")
 
-        print("3. the refusal box")
+        print("3. 账本 and its chart")
+        focus(window)
+        keys("ctrl+b", delay=60)
+        book = wait_for("the 账本 window", lambda: next(
+            (w for w in visible_windows() if window_name(w) == "账本"), None), DEADLINE)
+        bx, by, bw, bh = geometry(book)
+        print(f"  账本 {bw} x {bh} at {bx}, {by}")
+        # From 结算 to 走势图. The chart fills the tab's page, under the tabs
+        # and over the 保存图片… button: in it, each seat's line and its
+        # legend are in the seat's colour.
+        keys("ctrl+Tab", delay=60)
+        chart = (bx + 20, by + 50, bw - 40, bh - 110)
+        missing = []
+
+        def chart_drawn():
+            missing[:] = seats_not_drawn(self.desktop.colours(chart))
+            return not missing
+        try:
+            wait_for("the chart drawn", chart_drawn, DEADLINE)
+        except Failure:
+            raise AssertionError(f"the chart has no line for the seats {missing}")
+        print("  the chart draws a line in each seat's colour")
+        self.screenshot("book-chart")
+        keys("Escape", delay=60)
+        wait_for("账本 to close", lambda: book not in visible_windows(), DEADLINE)
+
+        print("4. the refusal box")
         # A click on 甲方胡牌 (80 x 32 at 19, 105 in the client area).
         x, y = geometry(window)[:2]
         click(x + 59, y + 121)
@@ -161,7 +190,7 @@ class Smoke:
         wait_for("the box to close", lambda: box not in visible_windows(), DEADLINE)
         assert len(kept_evening(self.work)) == 1
 
-        print("4. the menu at the pointer +3,+3")
+        print("5. the menu at the pointer +3,+3")
         px, py = x + 400, y + 320  # inside the table
         before = set(visible_windows())
         run("xdotool", "mousemove", str(px), str(py))
@@ -175,7 +204,7 @@ class Smoke:
         self.screenshot("menu")
         assert (mx, my) == (px + 3, py + 3), (mx, my, px, py)
 
-        print("5. 退出")
+        print("6. 退出")
         # Up from no item chooses the last, 退出.
         keys("Up", delay=60)
         time.sleep(0.3)
