@@ -459,7 +459,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::FocusOut:
             // A pop-up (the box's own context menu) leaves the focus where it is.
-            if (widget == stepEdit_ &&
+            // The box also loses the focus while it is destroyed, when it is a
+            // QLineEdit no more (and the cast says so).
+            if (edit != nullptr && edit == stepEdit_ &&
                 static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
                 normaliseStepEdit();
             }
