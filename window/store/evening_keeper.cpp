@@ -1,6 +1,7 @@
 #include "evening_keeper.hpp"
 
 #include <QEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
 #include <utility>
@@ -177,8 +178,11 @@ StoreFault EveningKeeper::keepFor(std::int64_t evening, JournalEntry entry) {
 
 bool EveningKeeper::restore(KeptEvening kept) {
     bool addsUp = true;
-    // Rebuilt out of sight: the controls show the evening once it is whole.
+    // Rebuilt out of sight: the controls show the evening once it is whole,
+    // and the undo stack, refilled a command at a time, says nothing until
+    // then either (the window reads it again when the evening is rebuilt).
     evening_.rebuild([&] {
+        const QSignalBlocker quietStack(&history_.stack());
         evening_.takeAllRows();
         history_.clear();
         addsUp = replayJournal(kept.journal, evening_, history_);
