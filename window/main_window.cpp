@@ -183,6 +183,8 @@ void MainWindow::buildFunctionMenu() {
     connect(redoItem_, &QAction::triggered, this, &MainWindow::onRedo, Qt::QueuedConnection);
     connect(bookItem_, &QAction::triggered, this, &MainWindow::onOpenBook, Qt::QueuedConnection);
     connect(&history_->stack(), &QUndoStack::indexChanged, this, &MainWindow::showUndoItems);
+    // A kept evening is restored with its history, in one step.
+    connect(evening_.get(), &Evening::rebuilt, this, &MainWindow::showUndoItems);
     showUndoItems();
 }
 

@@ -86,6 +86,16 @@ pairs = [a / b for a, b in zip(times[restoring], times[program])]
 print(f"10,000 kept rows restored / suanpan with an empty table: ratio of medians "
       f"{statistics.median(times[restoring]) / statistics.median(times[program]):.3f};"
       f" median of pairwise ratios {statistics.median(pairs):.3f} (goal: at most 1.5)")
+
+def ratios(name, command, against, goal=""):
+    pairs = [a / b for a, b in zip(times[command], times[against])]
+    of_medians = statistics.median(times[command]) / statistics.median(times[against])
+    print(f"  {name:24} {of_medians:9.3f} {statistics.median(pairs):10.3f}{goal}")
+
+print("ratios                      medians   pairwise")
+ratios("suanpan / one line", program, text, "   (goal: at most 1.15)")
+ratios("suanpan / bare window", program, bare)
+ratios("10,000 kept / suanpan", restoring, program, "   (goal: at most 1.3)")
 PY
 
 # Resident memory of the running program once its window is up, and of the

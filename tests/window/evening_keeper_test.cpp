@@ -1,5 +1,6 @@
 // The evening kept on disk: offered back at start and restored exactly, and
 // every fault of the file leaving the tally working with one message.
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -77,13 +78,15 @@ private:
     QTimer timer_;
 };
 
-// Everything the window shows that the store keeps.
+// Everything the window shows that the store keeps, and the commands its
+// undo and redo items offer.
 struct Shown {
     QList<QStringList> rows;
     int selected = -1;
     QString summary;
     QStringList parts, settings;
     QList<bool> radios, seatButtons;
+    QString undoItem, redoItem;
     bool operator==(const Shown&) const = default;
 };
 
@@ -102,14 +105,18 @@ Shown shown(const MainWindow& w) {
     s.radios = {w.twoPlayersRadio()->isChecked(), w.threePlayersRadio()->isChecked(),
                 w.fourPlayersRadio()->isChecked()};
     for (int seat = 1; seat <= 4; ++seat) s.seatButtons << w.seatWonButton(seat)->isEnabled();
+    s.undoItem = w.undoItem()->text() + (w.undoItem()->isEnabled() ? "" : " (disabled)");
+    s.redoItem = w.redoItem()->text() + (w.redoItem()->isEnabled() ? "" : " (disabled)");
     return s;
 }
 
 char* describe(const Shown& s) {
-    QString text = QStringLiteral("%1 rows, selected %2, summary \"%3\", parts [%4], settings [%5]")
+    QString text = QStringLiteral("%1 rows, selected %2, summary \"%3\", parts [%4], settings [%5], "
+                                  "items \"%6\" \"%7\"")
                        .arg(s.rows.size())
                        .arg(s.selected)
-                       .arg(s.summary, s.parts.join(u'|'), s.settings.join(u'|'));
+                       .arg(s.summary, s.parts.join(u'|'), s.settings.join(u'|'), s.undoItem,
+                            s.redoItem);
     if (!s.rows.isEmpty()) text += QStringLiteral(", last row [%1]").arg(s.rows.last().join(u'|'));
     return qstrdup(qPrintable(text));
 }

@@ -141,6 +141,8 @@ private slots:
     void journalKeepsEveryCommand();
     void restoredEveningGoesOnWhereItStopped();
     void versionOneFileIsCarriedOver();
+    void strayRowRestoresNothing_data();
+    void strayRowRestoresNothing();
 #ifdef Q_OS_UNIX
     void fileIsTheUsersAlone();
 #endif
@@ -328,6 +330,64 @@ void TallyStoreTest::versionOneFileIsCarriedOver() {
     QCOMPARE(evenings.size(), 2);
     QCOMPARE(evenings[0], (QVariantList{1, 3, 2, 1}));
     QCOMPARE(evenings[1], (QVariantList{0, 5, 4, 1}));
+}
+
+void TallyStoreTest::strayRowRestoresNothing_data() {
+    // What damages the kept evening: a row left without the entry that
+    // added it, found as the journal is read.
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("in the middle of the journal")
+        << u"DELETE FROM journal WHERE id = (SELECT min(id) + 2 FROM journal)"_qs;
+    QTest::newRow("after its last entry")
+        << u"DELETE FROM journal WHERE id = (SELECT max(id) FROM journal)"_qs;
+}
+
+void TallyStoreTest::strayRowRestoresNothing() {
+    QFETCH(QString, damage);
+    {
+        // A hand, a transfer ticked as paid, two more hands.
+        Kept k(folder());
+        QVERIFY(k.hand(1, 10));
+        k.evening.setPaid({2, 1, 150}, true);
+        QVERIFY(k.hand(2, 10));
+        QVERIFY(k.hand(3, 10));
+    }
+    {
+        FileReader file(this->file());
+        file.rows(damage);
+        QCOMPARE(file.value(u"SELECT count(*) FROM journal"_qs).toInt(), 3);
+    }
+
+    // The question, answered 是; then the message that says why the evening
+    // is not kept.
+    Evening evening;
+    History history(evening);
+    for (int part : kCounterParts) evening.setCounter(part, "0");
+    const State fresh = shownState(evening);
+    EveningKeeper keeper(evening, history, folder());
+    QStringList said;
+    const auto answer = [&said](const QString& button) {
+        return [&said, button](QWidget* box) {
+            if (auto* text = box->findChild<QLabel*>(QStringLiteral("messageText"))) said << text->text();
+            for (QPushButton* b : box->findChildren<QPushButton*>()) {
+                if (b->text() == button) b->click();
+            }
+        };
+    };
+    {
+        const ModalAnswer question(answer(u"是"_qs));
+        keeper.start();
+    }
+    const ModalAnswer fault(answer(u"确定"_qs));
+    QTRY_COMPARE(said.size(), 2);
+    QCOMPARE(said[0], EveningKeeper::restoreQuestion(3));
+    QVERIFY2(said[1].contains(u"读写记录文件时出错"_qs), qPrintable(said[1]));
+    QVERIFY(!keeper.keeping());
+    // Nothing of what was read before the stray row stays: the evening is
+    // as it was before the question, with nothing to undo.
+    QVERIFY2(shownState(evening) == fresh, qPrintable(describe(shownState(evening))));
+    QVERIFY(evening.paid().empty());
+    QVERIFY(!history.undo());
 }
 
 #ifdef Q_OS_UNIX

@@ -127,13 +127,13 @@ std::optional<LedgerChange> deleteAll(const Evening& evening) {
 }
 
 QString commandName(const LedgerChange& change) {
+    // Literals: every command of a kind shares its name's text, with no
+    // allocation of its own.
     switch (change.kind) {
         case LedgerCommandKind::Hand: {
-            static const char16_t* const seats[4] = {u"甲方胡牌", u"乙方胡牌", u"丙方胡牌",
-                                                     u"丁方胡牌"};
-            return change.seat >= 1 && change.seat <= 4
-                       ? QString::fromUtf16(seats[change.seat - 1])
-                       : QString();
+            static const QString seats[4] = {QStringLiteral(u"甲方胡牌"), QStringLiteral(u"乙方胡牌"),
+                                             QStringLiteral(u"丙方胡牌"), QStringLiteral(u"丁方胡牌")};
+            return change.seat >= 1 && change.seat <= 4 ? seats[change.seat - 1] : QString();
         }
         case LedgerCommandKind::Reset:
             return QStringLiteral(u"重新计数");

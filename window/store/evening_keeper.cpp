@@ -1,8 +1,10 @@
 #include "evening_keeper.hpp"
 
 #include <QEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
+#include <set>
 #include <utility>
 
 #include "dialogs/message_box.hpp"
@@ -91,11 +93,7 @@ void EveningKeeper::start() {
                         message_style::kYesNo | message_style::kIconQuestion,
                         QStringLiteral(u"温馨提示"));
         if (answer == MessageResult::Yes) {
-            KeptEvening kept;
-            fault = store_.continueKept(kept);
-            if (fault == StoreFault::None && !restore(std::move(kept))) {
-                fault = StoreFault::Failed;
-            }
+            fault = restore();
         } else {
             fault = store_.startNew(evening_);
         }
@@ -175,21 +173,43 @@ StoreFault EveningKeeper::keepFor(std::int64_t evening, JournalEntry entry) {
     return fault;
 }
 
-bool EveningKeeper::restore(KeptEvening kept) {
+StoreFault EveningKeeper::restore() {
+    EveningState kept;
+    StoreFault fault = StoreFault::None;
     bool addsUp = true;
-    // Rebuilt out of sight: the controls show the evening once it is whole.
+    // Rebuilt out of sight, as the journal is read: the controls show the
+    // evening once it is whole, and the undo stack, refilled a command at a
+    // time, says nothing until then either (the window reads it again when
+    // the evening is rebuilt).
     evening_.rebuild([&] {
+        const QSignalBlocker quietStack(&history_.stack());
+        const LedgerState fresh = evening_.ledger();
+        const std::set<PaidTransfer> paid = evening_.paid();
         evening_.takeAllRows();
         history_.clear();
-        addsUp = replayJournal(kept.journal, evening_, history_);
-        for (int s = 0; s < kSettingCount; ++s) {
-            evening_.setSetting(Setting(s), kept.state.settings[std::size_t(s)]);
+        JournalReplay replay(evening_, history_);
+        fault = store_.continueKept(
+            kept, [&](JournalEntry& entry) { return addsUp = replay.add(entry); });
+        if (fault != StoreFault::None) {
+            // A file that cannot be read restores nothing.
+            evening_.takeAllRows();
+            history_.clear();
+            evening_.setLedger(fresh);
+            for (const PaidTransfer& t : std::set<PaidTransfer>(evening_.paid())) {
+                evening_.setPaid(t, false);
+            }
+            for (const PaidTransfer& t : paid) evening_.setPaid(t, true);
+            return;
         }
-        evening_.setMode(kept.state.mode);
-        for (int seat = 1; seat <= 4; ++seat) evening_.setName(seat, kept.state.names[std::size_t(seat - 1)]);
-        evening_.setSelected(kept.state.ledger.selected);
+        for (int s = 0; s < kSettingCount; ++s) {
+            evening_.setSetting(Setting(s), kept.settings[std::size_t(s)]);
+        }
+        evening_.setMode(kept.mode);
+        for (int seat = 1; seat <= 4; ++seat) evening_.setName(seat, kept.names[std::size_t(seat - 1)]);
+        evening_.setSelected(kept.ledger.selected);
     });
-    return addsUp;
+    if (fault == StoreFault::None && !addsUp) fault = StoreFault::Failed;
+    return fault;
 }
 
 std::int64_t EveningKeeper::keepEntry(JournalEntry entry) {

@@ -48,8 +48,9 @@ protected:
 
 private:
     // Makes the evening what the kept one adds up to, with its commands
-    // ready to be undone; a fault when the journal does not add up.
-    bool restore(KeptEvening kept);
+    // ready to be undone, and goes on writing into the kept one; a fault
+    // when it cannot be read or its journal does not add up.
+    StoreFault restore();
     // Appends the entry to the journal: its id, or 0 when it is not kept.
     std::int64_t keepEntry(JournalEntry entry);
     void selectionChanged();

@@ -9,13 +9,27 @@
 
 namespace suanpan {
 
-// Makes the evening (with no rows) what the entries add up to: the rows
-// they added and took, the account line and counters each ledger command
-// left, its commands in `history` ready to be undone, and the 已付 ticks.
-// The entries' rows go into the evening. False when the journal does not
-// add up (an undo of a command that is not the last one done, a row that is
-// not there). The settings, the mode, the names and the selected row are
-// where the evening's own row says they ended, not replayed here.
+// Makes the evening (with no rows) what the entries add up to, an entry at
+// a time, in the journal's order: the rows they added and took, the account
+// line and counters each ledger command left, its commands in `history`
+// ready to be undone, and the 已付 ticks. The entries' rows go into the
+// evening. The settings, the mode, the names and the selected row are where
+// the evening's own row says they ended, not replayed here.
+class JournalReplay {
+public:
+    JournalReplay(Evening& evening, History& history) : evening_(evening), history_(history) {}
+
+    // False when the entry does not follow from those before it (an undo of
+    // a command that is not the last one done, a row that is not there);
+    // the journal then does not add up.
+    bool add(JournalEntry& entry);
+
+private:
+    Evening& evening_;
+    History& history_;
+};
+
+// A whole journal at once; false when it does not add up.
 bool replayJournal(std::vector<JournalEntry>& journal, Evening& evening, History& history);
 
 }  // namespace suanpan

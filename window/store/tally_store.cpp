@@ -94,6 +94,9 @@ std::string gbk(const QVariant& value) {
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
+// An integer column that may be NULL: -1 for NULL.
+int intOrNone(const QVariant& value) { return value.isNull() ? -1 : value.toInt(); }
+
 QString nonNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
 // When an evening starts and finishes: UTC.
@@ -412,7 +415,7 @@ StoreFault TallyStore::findKept() {
     return StoreFault::None;
 }
 
-StoreFault TallyStore::continueKept(KeptEvening& kept) {
+StoreFault TallyStore::continueKept(EveningState& state, const JournalVisitor& each) {
     if (!isOpen() || evening_ < 0) return StoreFault::Failed;
     QSqlQuery query(db_);
     query.setForwardOnly(true);
@@ -421,17 +424,16 @@ StoreFault TallyStore::continueKept(KeptEvening& kept) {
         " FROM evening WHERE id = ?"));
     query.addBindValue(qint64(evening_));
     if (!exec(query) || !query.next()) return fail(lastError_);
-    kept.id = evening_;
-    kept.state.mode = modeOfPlayers(query.value(0).toInt());
+    state.mode = modeOfPlayers(query.value(0).toInt());
     for (int s = 0; s < kSettingCount; ++s) {
-        kept.state.settings[std::size_t(s)] = query.value(1 + s).toString();
+        state.settings[std::size_t(s)] = query.value(1 + s).toString();
     }
-    kept.state.ledger.selected = query.value(4).toInt();
+    state.ledger.selected = query.value(4).toInt();
     for (int seat = 0; seat < 4; ++seat) {
-        kept.state.names[std::size_t(seat)] = query.value(5 + seat).toString();
+        state.names[std::size_t(seat)] = query.value(5 + seat).toString();
     }
     query = QSqlQuery();
-    if (const StoreFault fault = readJournal(evening_, kept.journal); fault != StoreFault::None) {
+    if (const StoreFault fault = readJournal(evening_, false, each); fault != StoreFault::None) {
         return fault;
     }
     return endStartReading();
@@ -459,7 +461,11 @@ StoreFault TallyStore::readEvening(std::int64_t id, KeptEvening& kept) {
     kept.state.rows = query.value(9).toInt();
     kept.state.hands = query.value(10).toInt();
     query = QSqlQuery();
-    return readJournal(id, kept.journal);
+    kept.journal.clear();
+    return readJournal(id, true, [&kept](JournalEntry& entry) {
+        kept.journal.push_back(std::move(entry));
+        return true;
+    });
 }
 
 StoreFault TallyStore::listEvenings(std::vector<EveningRecord>& evenings) {
@@ -503,16 +509,34 @@ StoreFault TallyStore::appendTo(std::int64_t evening, JournalEntry& entry) {
     });
 }
 
-StoreFault TallyStore::readJournal(std::int64_t evening, std::vector<JournalEntry>& journal) {
-    journal.clear();
+StoreFault TallyStore::readJournal(std::int64_t evening, bool withTimes,
+                                   const JournalVisitor& each) {
+    // The entries and the rows, each row to the entry that added it: both in
+    // the order of their ids, so that one pass over the two puts them
+    // together, and each entry is handed on as soon as its rows are read.
     QSqlQuery entries(db_);
     entries.setForwardOnly(true);
+    const QString times = withTimes ? QStringLiteral("at") : QStringLiteral("NULL");
     entries.prepare(QStringLiteral(
-        "SELECT id, at, command, seat, hu, row, target, setting, value, payee, amount,"
+        "SELECT id, %1, command, seat, hu, row, target, setting, value, payee, amount,"
         " selected_before, selected_after, summary, count_hands, wins_1, wins_2, wins_3, wins_4"
-        " FROM journal WHERE evening = ? ORDER BY id"));
+        " FROM journal WHERE evening = ? ORDER BY id").arg(times));
     entries.addBindValue(qint64(evening));
-    if (!exec(entries)) return fail(lastError_);
+    QSqlQuery rows(db_);
+    rows.setForwardOnly(true);
+    rows.prepare(QStringLiteral(
+        "SELECT journal, c0, c1, c2, c3, c4, c5, reset FROM tally_row WHERE evening = ? ORDER BY id"));
+    rows.addBindValue(qint64(evening));
+    if (!exec(entries) || !exec(rows)) return fail(lastError_);
+    const auto readFault = [&]() -> std::optional<StoreFault> {
+        if (entries.lastError().isValid()) return fail(entries.lastError());
+        if (rows.lastError().isValid()) return fail(rows.lastError());
+        return std::nullopt;
+    };
+    const auto withoutItsEntry = [this] {
+        return failWith(StoreFault::Failed, QStringLiteral("tally_row without its entry"));
+    };
+    bool rowAhead = rows.next();
     while (entries.next()) {
         JournalEntry entry;
         entry.id = entries.value(0).toLongLong();
@@ -522,48 +546,37 @@ StoreFault TallyStore::readJournal(std::int64_t evening, std::vector<JournalEntr
         entry.command = *command;
         entry.seat = entries.value(3).toInt();
         entry.hu = entries.value(4).toInt();
-        entry.row = entries.value(5).isNull() ? -1 : entries.value(5).toInt();
+        entry.row = intOrNone(entries.value(5));
         entry.target = entries.value(6).toLongLong();
-        entry.setting = entries.value(7).isNull() ? -1 : entries.value(7).toInt();
+        entry.setting = intOrNone(entries.value(7));
         entry.value = entries.value(8).toString();
         entry.payee = entries.value(9).toInt();
         entry.amount = entries.value(10).toLongLong();
-        entry.selectedBefore = entries.value(11).isNull() ? -1 : entries.value(11).toInt();
+        entry.selectedBefore = intOrNone(entries.value(11));
         if (isLedgerCommand(entry.command)) {
             LedgerState after;
-            after.selected = entries.value(12).isNull() ? -1 : entries.value(12).toInt();
+            after.selected = intOrNone(entries.value(12));
             after.summary = gbk(entries.value(13));
             for (std::size_t c = 0; c < after.counters.size(); ++c) {
                 after.counters[c] = gbk(entries.value(14 + int(c)));
             }
             entry.after = std::move(after);
         }
-        journal.push_back(std::move(entry));
-    }
-    if (entries.lastError().isValid()) return fail(entries.lastError());
-    entries = QSqlQuery();
-
-    // The rows, each to the entry that added it: both in the order of their
-    // ids, so one pass puts them together.
-    QSqlQuery rows(db_);
-    rows.setForwardOnly(true);
-    rows.prepare(QStringLiteral(
-        "SELECT journal, c0, c1, c2, c3, c4, c5, reset FROM tally_row WHERE evening = ? ORDER BY id"));
-    rows.addBindValue(qint64(evening));
-    if (!exec(rows)) return fail(lastError_);
-    std::size_t at = 0;
-    while (rows.next()) {
-        const std::int64_t owner = rows.value(0).toLongLong();
-        while (at < journal.size() && journal[at].id < owner) ++at;
-        if (at == journal.size() || journal[at].id != owner) {
-            return failWith(StoreFault::Failed, QStringLiteral("tally_row without its entry"));
+        for (; rowAhead; rowAhead = rows.next()) {
+            const std::int64_t owner = rows.value(0).toLongLong();
+            if (owner > entry.id) break;
+            if (owner < entry.id) return withoutItsEntry();
+            // Each row read into the allocation the table keeps it in.
+            auto& row = *entry.rows.emplace_back(std::make_unique<TallyRow>());
+            for (int c = 0; c < kColumnCount; ++c) row.cells[std::size_t(c)] = gbk(rows.value(1 + c));
+            row.reset = rows.value(7).toBool();
         }
-        // Each row read into the allocation the table keeps it in.
-        auto& row = *journal[at].rows.emplace_back(std::make_unique<TallyRow>());
-        for (int c = 0; c < kColumnCount; ++c) row.cells[std::size_t(c)] = gbk(rows.value(1 + c));
-        row.reset = rows.value(7).toBool();
+        // An entry short of rows that could not be read is a fault of the
+        // file, not of the journal.
+        if (!each(entry)) return readFault().value_or(StoreFault::None);
     }
-    if (rows.lastError().isValid()) return fail(rows.lastError());
+    if (const auto fault = readFault()) return *fault;
+    if (rowAhead) return withoutItsEntry();
     return StoreFault::None;
 }
 

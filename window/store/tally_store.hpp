@@ -45,6 +45,7 @@
 #include <QVariant>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,6 +130,9 @@ struct EveningRecord {
     std::array<QString, 4> names;
 };
 
+// Takes the entries of a journal one at a time; false to stop.
+using JournalVisitor = std::function<bool(JournalEntry&)>;
+
 class TallyStore {
 public:
     static constexpr int kSchemaVersion = 2;
@@ -155,8 +159,11 @@ public:
     // of rows and how many of them are hands (not reset rows).
     int keptRows() const { return keptRows_; }
     int keptHands() const { return keptHands_; }
-    // Reads the last evening whole and goes on writing into it.
-    StoreFault continueKept(KeptEvening& evening);
+    // Reads the last evening and goes on writing into it: its own row into
+    // `state`, then its journal, each entry with its rows handed to `each`
+    // in order, as soon as they are read (the entry's time is not read). A
+    // false from `each` ends the reading there, with no fault of the store's.
+    StoreFault continueKept(EveningState& state, const JournalVisitor& each);
     // Marks the last evening finished and begins a new one, as `evening`
     // stands (its rows, if any, carried into it).
     StoreFault startNew(const Evening& evening);
@@ -195,7 +202,7 @@ private:
     bool writeState(std::int64_t evening, const EveningState& state);
     template <typename Change>
     StoreFault inTransaction(Change change);
-    StoreFault readJournal(std::int64_t evening, std::vector<JournalEntry>& journal);
+    StoreFault readJournal(std::int64_t evening, bool withTimes, const JournalVisitor& each);
 
     QString folder_;
     QString connection_;
