@@ -1,15 +1,14 @@
 // Resident memory of the real window: after start-up, and after 10,000 won
 // hands played through the won buttons' command with the prompt answered as
-// a user would (typing the hu and pressing Enter). Prints VmRSS in KiB.
+// a user would (typing the hu and pressing Enter). Nothing is kept on disk:
+// the figures are the window's own. Prints VmRSS in KiB.
 #include <QApplication>
-#include <QLineEdit>
-#include <QTest>
-#include <QTimer>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
-#include "main_window.hpp"
+#include "modal_driver.hpp"
+#include "started_window.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
 
@@ -24,39 +23,24 @@ long residentKiB() {
     return -1;
 }
 
-// Answers every prompt that opens with `hu` and Enter, for as long as the
-// flag is set.
-void answerPrompts(const QString& hu, const bool& on) {
-    QTimer::singleShot(0, qApp, [&hu, &on] {
-        if (!on) return;
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
-            if (auto* edit = modal->findChild<QLineEdit*>("valueEdit")) {
-                edit->setText(hu);
-                QTest::keyClick(edit, Qt::Key_Return);
-            }
-        }
-        answerPrompts(hu, on);
-    });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace suanpan::testing;
     QApplication app(argc, argv);
-    suanpan::MainWindow window;
-    window.onWindowCreated();
-    window.show();
-    QApplication::processEvents();
+    StartedWindow window;
+    window.buildKeepingNothing();
+    if (!window.start()) return 2;
     std::printf("after start-up: %ld KiB\n", residentKiB());
 
     constexpr int kHands = 10000;
-    const QString hu = QStringLiteral("12");
-    bool answering = true;
-    answerPrompts(hu, answering);
-    for (int hand = 0; hand < kHands; ++hand) window.onSeatWon(hand % 4 + 1);
-    answering = false;
+    for (int hand = 0; hand < kHands; ++hand) {
+        const ModalAnswer answer(
+            [](QWidget* prompt) { answerPrompt(prompt, QStringLiteral("12")); });
+        window->onSeatWon(hand % 4 + 1);
+    }
     QApplication::processEvents();
-    const int rows = suanpan::countRows(*window.tallyList());
+    const int rows = suanpan::countRows(*window->tallyList());
     std::printf("after %d hands (%d rows): %ld KiB\n", kHands, rows, residentKiB());
     return rows == kHands ? 0 : 1;
 }

@@ -12,26 +12,24 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QProcess>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "book/book_window.hpp"
-#include "store/evening_keeper.hpp"
+#include "modal_driver.hpp"
+#include "started_window.hpp"
 #include "text/gbk.hpp"
-#include "main_window.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
 
 using namespace suanpan;
+using namespace suanpan::testing;
 
 namespace {
 
@@ -46,11 +44,11 @@ void writeRow(TallyList& list, int row) {
     writeCell(list, row, 5, kSummary);
 }
 
-// A shown window whose table holds `rows` rows.
-std::unique_ptr<MainWindow> windowWithRows(int rows) {
-    auto window = std::make_unique<MainWindow>();
-    window->onWindowCreated();
-    window->show();
+// A started window, with nothing kept, whose table holds `rows` rows.
+StartedWindow windowWithRows(benchmark::State& state, int rows) {
+    StartedWindow window;
+    window.buildKeepingNothing();
+    if (!window.start()) state.SkipWithError("the window did not start");
     TallyList& list = *window->tallyList();
     for (int r = 0; r < rows; ++r) writeRow(list, appendEmptyRow(list));
     QApplication::processEvents();
@@ -58,7 +56,7 @@ std::unique_ptr<MainWindow> windowWithRows(int rows) {
 }
 
 void appendRowAndWriteCells(benchmark::State& state) {
-    const auto window = windowWithRows(int(state.range(0)));
+    const auto window = windowWithRows(state, int(state.range(0)));
     TallyList& list = *window->tallyList();
     for (auto _ : state) {
         const int row = appendEmptyRow(list);
@@ -70,7 +68,7 @@ void appendRowAndWriteCells(benchmark::State& state) {
 }
 
 void readCellOfLastRow(benchmark::State& state) {
-    const auto window = windowWithRows(int(state.range(0)));
+    const auto window = windowWithRows(state, int(state.range(0)));
     const TallyList& list = *window->tallyList();
     const int last = countRows(list) - 1;
     for (auto _ : state) {
@@ -79,7 +77,7 @@ void readCellOfLastRow(benchmark::State& state) {
 }
 
 void deleteMiddleRow(benchmark::State& state) {
-    const auto window = windowWithRows(int(state.range(0)));
+    const auto window = windowWithRows(state, int(state.range(0)));
     TallyList& list = *window->tallyList();
     for (auto _ : state) {
         deleteRow(list, countRows(list) / 2);
@@ -92,7 +90,7 @@ void deleteMiddleRow(benchmark::State& state) {
 // From the top to the last row. The list is made a few rows high, so that
 // ten rows do not all fit and both sizes of table really scroll.
 void scrollLastRowIntoView(benchmark::State& state) {
-    const auto window = windowWithRows(int(state.range(0)));
+    const auto window = windowWithRows(state, int(state.range(0)));
     TallyList& list = *window->tallyList();
     list.resize(list.width(), list.horizontalHeader()->height() + 4 * list.rowHeight());
     QApplication::processEvents();
@@ -110,7 +108,7 @@ void scrollLastRowIntoView(benchmark::State& state) {
 void memoryPerRow(benchmark::State& state) {
     const int rows = int(state.range(0));
     for (auto _ : state) {
-        auto window = windowWithRows(0);
+        auto window = windowWithRows(state, 0);
         const std::size_t before = mallinfo2().uordblks;
         TallyList& list = *window->tallyList();
         for (int r = 0; r < rows; ++r) writeRow(list, appendEmptyRow(list));
@@ -122,33 +120,19 @@ void memoryPerRow(benchmark::State& state) {
 
 using Clock = std::chrono::steady_clock;
 
-// Answers every modal dialog that opens while it lives: a prompt with `hu`
-// and Enter, noting in `answered` when Enter was pressed; a question (the
-// offer of the kept evening) with 是.
-class DialogAnswers {
-public:
-    explicit DialogAnswers(QString hu) : hu_(std::move(hu)) {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || !modal->isVisible()) return;
-            if (auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("valueEdit"))) {
-                edit->setText(hu_);
-                answered = Clock::now();
-                QTest::keyClick(edit, Qt::Key_Return);
-                return;
-            }
-            for (QPushButton* b : modal->findChildren<QPushButton*>()) {
-                if (b->text() == QStringLiteral(u"是")) b->click();
-            }
-        });
-        timer_.start();
-    }
+// Answers every prompt that opens while it lives with 12 and Enter, noting
+// in `answered` when Enter was pressed. The script answers from a timer, as
+// the poll that the figures were first taken with did: an answer from a
+// posted event (ModalAnswer) has the closing prompt's own posted events
+// handled before the prompt's loop ends, within the time measured.
+struct TimedAnswers {
     Clock::time_point answered;
-
-private:
-    QString hu_;
-    QTimer timer_;
+    ModalScript script{[this](QWidget* prompt) {
+        QLineEdit* edit = promptEdit(prompt);
+        edit->setText(QStringLiteral("12"));
+        answered = Clock::now();
+        QTest::keyClick(edit, Qt::Key_Return);
+    }};
 };
 
 // Notes when a paint of the list's rows has covered a given rectangle.
@@ -193,19 +177,14 @@ void wonHandKeptOnDisk(benchmark::State& state) {
         state.SkipWithError("stored_evening did not make the evening");
         return;
     }
-    auto window = std::make_unique<MainWindow>();
-    window->onWindowCreated();
-    window->show();
-    EveningKeeper keeper(window->evening(), window->history(), data.path());
+    StartedWindow window(data.path());
     // Connected before the keeper: when the row is in the evening and the
     // store's transaction begins.
     Clock::time_point inEvening;
     QObject::connect(&window->history(), &History::performed,
                      [&inEvening] { inEvening = Clock::now(); });
-    DialogAnswers answers(QStringLiteral("12"));
-    keeper.start();
     TallyList& list = *window->tallyList();
-    if (!keeper.keeping() || countRows(list) != rows) {
+    if (!window.start() || !window.keeper()->keeping() || countRows(list) != rows) {
         state.SkipWithError("the kept evening was not restored");
         return;
     }
@@ -213,6 +192,7 @@ void wonHandKeptOnDisk(benchmark::State& state) {
     list.viewport()->installEventFilter(&watch);
     QApplication::processEvents();
     std::vector<double> ms, storeMs, paintedMs;
+    TimedAnswers answers;
     for (auto _ : state) {
         watch.painted = false;
         watch.awaited = {};
@@ -230,7 +210,7 @@ void wonHandKeptOnDisk(benchmark::State& state) {
         window->onUndo();
     }
     QApplication::processEvents();
-    if (countRows(list) != rows || !keeper.keeping()) {
+    if (countRows(list) != rows || !window.keeper()->keeping()) {
         state.SkipWithError("a hand was not settled, undone or stored");
         return;
     }
@@ -242,10 +222,10 @@ void wonHandKeptOnDisk(benchmark::State& state) {
     state.counters["painted_p99_ms"] = percentile(paintedMs, 99);
 }
 
-// A shown window with the evening kept in `data`: `evenings` evenings, the
-// last of `rows` hands, restored (是 at start).
-std::unique_ptr<MainWindow> restoredWindow(const QTemporaryDir& data, int rows, int evenings,
-                                           std::unique_ptr<EveningKeeper>& keeper) {
+// Starts `window` with the evening kept in `folder`: `evenings` evenings,
+// the last of `rows` hands, restored (是 at start). False when they were
+// not made or not restored.
+bool startRestored(StartedWindow& window, const QString& folder, int rows, int evenings) {
     // Made once for every benchmark of the run, then copied.
     static QTemporaryDir made;
     const QString file = TallyStore::fileName();
@@ -254,21 +234,11 @@ std::unique_ptr<MainWindow> restoredWindow(const QTemporaryDir& data, int rows, 
         QProcess stored;
         stored.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../startup/stored_evening"),
                      {kept, QString::number(rows), QString::number(evenings)});
-        if (!stored.waitForFinished(600000) || stored.exitCode() != 0) return nullptr;
+        if (!stored.waitForFinished(600000) || stored.exitCode() != 0) return false;
     }
-    if (!QFile::copy(QDir(kept).filePath(file), QDir(data.path()).filePath(file))) return nullptr;
-    auto window = std::make_unique<MainWindow>();
-    window->onWindowCreated();
-    window->show();
-    keeper = std::make_unique<EveningKeeper>(window->evening(), window->history(), data.path());
-    window->setKeeper(keeper.get());
-    {
-        DialogAnswers answers{QString()};
-        keeper->start();
-    }
-    QApplication::processEvents();
-    if (!keeper->keeping() || window->evening().rowCount() != rows) return nullptr;
-    return window;
+    if (!QFile::copy(QDir(kept).filePath(file), QDir(folder).filePath(file))) return false;
+    window.build(folder);
+    return window.start() && window.keeper()->keeping() && window->evening().rowCount() == rows;
 }
 
 // Waits until `widget` has painted, and gives the time then.
@@ -295,9 +265,8 @@ Clock::time_point paintedAt(QWidget& widget) {
 // 历次记录 (2) to the end of that tab's first paint.
 void bookOpens(benchmark::State& state) {
     QTemporaryDir data;
-    std::unique_ptr<EveningKeeper> keeper;
-    auto window = restoredWindow(data, 10000, 100, keeper);
-    if (!window) {
+    StartedWindow window;
+    if (!startRestored(window, data.path(), 10000, 100)) {
         state.SkipWithError("the kept evenings were not made or restored");
         return;
     }
@@ -327,9 +296,8 @@ void bookOpens(benchmark::State& state) {
 // return to the end of the tab's paint that shows it.
 void bookFollowsAHand(benchmark::State& state) {
     QTemporaryDir data;
-    std::unique_ptr<EveningKeeper> keeper;
-    auto window = restoredWindow(data, 10000, 100, keeper);
-    if (!window) {
+    StartedWindow window;
+    if (!startRestored(window, data.path(), 10000, 100)) {
         state.SkipWithError("the kept evenings were not made or restored");
         return;
     }
@@ -337,7 +305,7 @@ void bookFollowsAHand(benchmark::State& state) {
     BookWindow& book = *window->bookWindow();
     book.tabs()->setCurrentIndex(int(state.range(0)));
     QApplication::processEvents();
-    DialogAnswers answers(QStringLiteral("12"));
+    TimedAnswers answers;
     std::vector<double> ms;
     for (auto _ : state) {
         window->onSeatWon(2);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,10 +13,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <memory>
 
 #include "book/book_window.hpp"
 #include "book/history_tab.hpp"
@@ -24,28 +22,20 @@
 #include "book/trend_chart.hpp"
 #include "main_window.hpp"
 #include "modal_driver.hpp"
+#include "started_window.hpp"
 #include "typing.hpp"
-#include "store/evening_keeper.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
 #include "text/gbk.hpp"
 
 using namespace suanpan;
-using testing::whenModalOpens;
+using testing::ModalAnswer;
+using testing::StartedWindow;
 using testing::typeText;
 using testing::whenPopupOpens;
+using testing::winHand;
 
 namespace {
-
-void winHand(MainWindow& w, int seat, const QString& hu) {
-    whenModalOpens([hu](QWidget* dialog) {
-        auto* edit = dialog->findChild<QLineEdit*>("valueEdit");
-        edit->setText(hu);
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-    QTest::mouseClick(w.seatWonButton(seat), Qt::LeftButton);
-    QCoreApplication::processEvents();
-}
 
 // The transfers listed: "payer→payee amount", and a trailing "✓" when ticked.
 QStringList transfers(const BookWindow& book) {
@@ -64,12 +54,12 @@ QString labelText(const QWidget& parent, const char* name) {
 }
 
 // Answers a file dialog by typing the whole path into its name box, then
-// Enter.
-void answerFileDialog(const QString& path, QString* offered = nullptr) {
-    whenModalOpens([path, offered](QWidget* dialog) {
+// Enter; notes in `offered` the name that the dialog offered.
+ModalAnswer answerFileDialog(const QString& path, QString& offered) {
+    return ModalAnswer([path, &offered](QWidget* dialog) {
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (name == nullptr) return;
-        if (offered) *offered = name->text();
+        offered = name->text();
         name->setText(path);
         QTest::keyClick(name, Qt::Key_Return);
     });
@@ -91,12 +81,11 @@ private slots:
     void eveningsKeptTotalledAndExported();
 
 private:
-    void start(const QString& answer = QStringLiteral(u"是"));
     BookWindow& openBook();
+    // A file in the data folder of the window's own.
+    QString path(const QString& name) const { return QDir(window_.folder()).filePath(name); }
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<MainWindow> window_;
-    std::unique_ptr<EveningKeeper> keeper_;
+    StartedWindow window_;
 };
 
 void BookWindowTest::initTestCase() {
@@ -105,42 +94,9 @@ void BookWindowTest::initTestCase() {
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
-void BookWindowTest::init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    start();
-}
+void BookWindowTest::init() { QVERIFY(window_.start()); }
 
-void BookWindowTest::start(const QString& answer) {
-    keeper_.reset();
-    window_.reset();
-    window_ = std::make_unique<MainWindow>();
-    window_->onWindowCreated();
-    keeper_ = std::make_unique<EveningKeeper>(window_->evening(), window_->history(),
-                                              dir_->filePath(QStringLiteral("data")));
-    window_->setKeeper(keeper_.get());
-    window_->show();
-    // The question at start, if the file has an evening to offer.
-    QTimer answering;
-    answering.setInterval(0);
-    connect(&answering, &QTimer::timeout, [answer] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            for (QPushButton* b : box->findChildren<QPushButton*>()) {
-                if (b->text() == answer) b->click();
-            }
-        }
-    });
-    answering.start();
-    keeper_->start();
-    answering.stop();
-    QCoreApplication::processEvents();
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-}
-
-void BookWindowTest::cleanup() {
-    window_.reset();
-    keeper_.reset();
-}
+void BookWindowTest::cleanup() { window_.reset(); }
 
 BookWindow& BookWindowTest::openBook() {
     window_->onOpenBook();
@@ -242,7 +198,7 @@ void BookWindowTest::namesAndTicks() {
     QCOMPARE(transfers(book)[1], u"丙方→甲方 1✓"_qs);
 
     // Both survive a restart.
-    start();
+    QVERIFY(window_.restart());
     BookWindow& again = openBook();
     QCOMPARE(window_->evening().name(2), u"老王阿大"_qs);
     QCOMPARE(transfers(again), (QStringList{u"乙方（老王阿大）→甲方 1"_qs, u"丙方→甲方 1✓"_qs,
@@ -253,8 +209,10 @@ void BookWindowTest::namesAndTicks() {
 void BookWindowTest::resetRowAndDifferenceAndNoFiniteBalance() {
     BookWindow& book = openBook();
     winHand(*window_, 1, u"9"_qs);
-    whenModalOpens([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
-    QTest::mouseClick(window_->recountButton(), Qt::LeftButton);
+    {
+        const ModalAnswer ok([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+        QTest::mouseClick(window_->recountButton(), Qt::LeftButton);
+    }
     winHand(*window_, 3, u"9"_qs);
     QCOMPARE(transfers(book), (QStringList{u"甲方→丙方 1"_qs, u"乙方→丙方 1"_qs, u"丁方→丙方 1"_qs}));
     QVERIFY(labelText(*book.settleTab(), "settleNote").contains(u"第2行重新计数"_qs));
@@ -311,9 +269,9 @@ void BookWindowTest::chartFollowsTheEvening() {
     QCoreApplication::processEvents();
     QCOMPARE(int(book.chart()->data().rows.size()), 3);
     // 保存图片… writes the chart as a PNG where the dialog is told.
-    const QString path = dir_->filePath(QStringLiteral("chart.png"));
+    const QString path = this->path(QStringLiteral("chart.png"));
     QString offered;
-    answerFileDialog(path, &offered);
+    const ModalAnswer answer = answerFileDialog(path, offered);
     QTest::mouseClick(book.findChild<QPushButton*>("saveChart"), Qt::LeftButton);
     QVERIFY2(offered.startsWith(u"桌边算盘 走势图 "_qs), qPrintable(offered));
     QImage saved(path);
@@ -326,7 +284,7 @@ void BookWindowTest::eveningsKeptTotalledAndExported() {
     winHand(*window_, 2, u"12"_qs);
     window_->evening().setName(1, u"老王"_qs);
     window_->evening().setName(2, u"李,\""_qs);  // a name that the CSV must quote
-    start(QStringLiteral(u"否"));
+    QVERIFY(window_.restart(QStringLiteral(u"否")));
     window_->evening().setName(1, u"老王"_qs);
     winHand(*window_, 1, u"12"_qs);
 
@@ -362,9 +320,9 @@ void BookWindowTest::eveningsKeptTotalledAndExported() {
     // The finished one exported, read back.
     evenings->clearSelection();
     evenings->selectRow(1);
-    const QString path = dir_->filePath(QStringLiteral("export.csv"));
+    const QString path = this->path(QStringLiteral("export.csv"));
     QString offered;
-    answerFileDialog(path, &offered);
+    const ModalAnswer answer = answerFileDialog(path, offered);
     QTest::mouseClick(book.historyTab()->exportButton(), Qt::LeftButton);
     QVERIFY2(offered.startsWith(u"桌边算盘 "_qs) && offered.endsWith(u".csv"_qs), qPrintable(offered));
     QFile file(path);

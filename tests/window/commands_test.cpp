@@ -10,17 +10,18 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <memory>
-
 #include "table/counter_status_bar.hpp"
 #include "text/gbk.hpp"
 #include "main_window.hpp"
 #include "modal_driver.hpp"
+#include "started_window.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
 
 using namespace suanpan;
-using testing::whenModalOpens;
+using testing::ModalAnswer;
+using testing::ModalScript;
+using testing::StartedWindow;
 using testing::whenPopupOpens;
 
 namespace {
@@ -76,22 +77,17 @@ private:
     QStringList rowNumbers() const;
     QPoint rowPoint(int row) const;
 
-    std::unique_ptr<MainWindow> window_;
+    StartedWindow window_;
 };
 
-void CommandsTest::init() {
-    window_ = std::make_unique<MainWindow>();
-    window_->onWindowCreated();
-    window_->show();
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-}
+void CommandsTest::init() { QVERIFY(window_.start()); }
 
 void CommandsTest::cleanup() { window_.reset(); }
 
 Seen CommandsTest::winHand(int seat, const QString& hu, Seen* refusal) {
     Seen prompt;
-    whenModalOpens([&, hu](QWidget* dialog) {
+    ModalScript dialogs;
+    dialogs.expect([&prompt, hu](QWidget* dialog) {
         prompt.shown = true;
         prompt.title = dialog->windowTitle();
         prompt.text = dialog->findChild<QLabel*>("promptText")->text();
@@ -102,17 +98,17 @@ Seen CommandsTest::winHand(int seat, const QString& hu, Seen* refusal) {
             return;
         }
         QTest::keyClicks(edit, hu);
-        if (refusal != nullptr) {
-            // The refusal box opens from inside the command, after the prompt.
-            whenModalOpens([refusal](QWidget* box) {
-                refusal->shown = true;
-                refusal->title = box->windowTitle();
-                refusal->text = box->findChild<QLabel*>("messageText")->text();
-                QTest::keyClick(box, Qt::Key_Return);
-            });
-        }
         QTest::keyClick(edit, Qt::Key_Return);
     });
+    // The refusal box opens from inside the command, after the prompt.
+    if (refusal != nullptr) {
+        dialogs.expect([refusal](QWidget* box) {
+            refusal->shown = true;
+            refusal->title = box->windowTitle();
+            refusal->text = box->findChild<QLabel*>("messageText")->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    }
     QTest::mouseClick(window_->seatWonButton(seat), Qt::LeftButton);
     return prompt;
 }
@@ -186,8 +182,10 @@ void CommandsTest::scriptedGame() {
 
     // The reset row, then a hand that starts every balance from 0. With two
     // players the row number is the row count.
-    whenModalOpens([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
-    QTest::mouseClick(window_->recountButton(), Qt::LeftButton);
+    {
+        const ModalAnswer ok([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+        QTest::mouseClick(window_->recountButton(), Qt::LeftButton);
+    }
     QCOMPARE(row(3), (QStringList{"0", "0", "0", "0", "0", u"重新计数！"_qs}));
     QCOMPARE(counters(), (QStringList{"0", "1", "1", "1", "0"}));
 
@@ -265,7 +263,7 @@ void CommandsTest::recount() {
     const QStringList before = counters();
 
     Seen question;
-    whenModalOpens([&](QWidget* box) {
+    const ModalAnswer answer([&](QWidget* box) {
         question.shown = true;
         question.title = box->windowTitle();
         question.text = box->findChild<QLabel*>("messageText")->text();

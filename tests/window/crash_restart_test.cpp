@@ -22,26 +22,24 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
 #include "table/counter_status_bar.hpp"
-#include "store/evening_keeper.hpp"
-#include "main_window.hpp"
+#include "modal_driver.hpp"
+#include "started_window.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
 
 using namespace suanpan;
+using namespace suanpan::testing;
 
 namespace {
 
@@ -81,45 +79,9 @@ void report(const char* what, const MainWindow& w) {
     if (std::fflush(stdout) != 0) std::_Exit(4);
 }
 
-// Answers the dialogs of the child: 是 to the question at start, the
-// prompt with the next hu, OK or Cancel to 重新计数, OK to a refusal.
-class Answers : public QObject {
-public:
-    QString hu;
-    bool recountOk = true;
-    Answers() {
-        timer_.setInterval(0);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || !modal->isVisible()) return;
-            if (auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("valueEdit"))) {
-                edit->setText(hu);
-                QTest::keyClick(edit, Qt::Key_Return);
-                return;
-            }
-            for (QPushButton* b : modal->findChildren<QPushButton*>()) {
-                const QString t = b->text();
-                if (t == QStringLiteral(u"是") ||
-                    (t == QStringLiteral(u"确定") && recountOk) ||
-                    (t == QStringLiteral(u"取消") && !recountOk)) {
-                    b->click();
-                    return;
-                }
-            }
-        });
-        timer_.start();
-    }
-
-private:
-    QTimer timer_;
-};
-
 int runChild(const QString& folder, quint64 startValue) {
-    MainWindow window;
-    window.onWindowCreated();
-    EveningKeeper keeper(window.evening(), window.history(), folder);
-    window.show();
-    Answers answers;
+    StartedWindow run(folder);
+    MainWindow& window = *run;
     // Connected before the keeper's own: each reports the state that the
     // keeper is about to store (not while the keeper restores the window).
     bool playing = false;
@@ -131,14 +93,29 @@ int runChild(const QString& folder, quint64 startValue) {
     QObject::connect(&window.history(), &History::redone, pending);
     QObject::connect(&window.evening(), &Evening::settingChanged, pending);
     QObject::connect(&window.evening(), &Evening::modeChanged, pending);
-    keeper.start();
-    QCoreApplication::processEvents();
-    if (!keeper.store().isOpen()) {
-        std::fprintf(stderr, "the store did not open: %s\n", qPrintable(keeper.store().faultDetail()));
+    if (!run.start()) {
+        std::fprintf(stderr, "the window did not start\n");
+        return 3;
+    }
+    const TallyStore& store = run.keeper()->store();
+    if (!store.isOpen()) {
+        std::fprintf(stderr, "the store did not open: %s\n", qPrintable(store.faultDetail()));
         return 3;
     }
     report("restored", window);
     playing = true;
+
+    // The prompt answered with the next hu, 重新计数 with OK or Cancel; a
+    // refusal, which has OK alone, is shut when Cancel is the answer.
+    QString hu;
+    bool recountOk = true;
+    ModalScript answers([&](QWidget* dialog) {
+        if (isPrompt(dialog)) {
+            answerPrompt(dialog, hu);
+        } else {
+            clickCaption(dialog, recountOk ? QStringLiteral(u"确定") : QStringLiteral(u"取消"));
+        }
+    });
 
     std::mt19937_64 random(startValue);
     const auto below = [&random](int n) { return int(random() % std::uint64_t(n)); };
@@ -148,10 +125,10 @@ int runChild(const QString& folder, quint64 startValue) {
     for (;;) {
         const int a = below(100);
         if (a < 50) {
-            answers.hu = QString::number(below(30));
+            hu = QString::number(below(30));
             window.onSeatWon(1 + below(4));
         } else if (a < 58) {
-            answers.recountOk = below(4) != 0;
+            recountOk = below(4) != 0;
             window.onRecount();
         } else if (a < 66) {
             window.onDeleteCurrent();

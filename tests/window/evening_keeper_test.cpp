@@ -2,81 +2,55 @@
 // every fault of the file leaving the tally working with one message.
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "table/counter_status_bar.hpp"
-#include "store/evening_keeper.hpp"
+#include "modal_driver.hpp"
+#include "started_window.hpp"
 #include "text/gbk.hpp"
-#include "main_window.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
 
 using namespace suanpan;
+using namespace suanpan::testing;
 
 namespace {
 
-// The message boxes and prompts that open while it lives: each box is noted
-// and answered with the button of caption `answer`; each prompt gets the
-// next of `hus` and Enter.
-class Dialogs : public QObject {
-public:
-    struct Box {
-        QString title, text;
-        QStringList buttons;
-        bool icon = false;
-    };
+// The dialogs that open while it lives, each noted: each prompt answered
+// with the next of `hus` and Enter, each message box with the button of
+// caption `answer`.
+struct Dialogs {
     QString answer = QStringLiteral(u"是");
     QStringList hus;
-    QList<Box> boxes;
-
-    Dialogs() {
-        timer_.setInterval(0);
-        connect(&timer_, &QTimer::timeout, this, &Dialogs::poll);
-        timer_.start();
+    ModalScript script{[this](QWidget* dialog) {
+        if (isPrompt(dialog)) {
+            answerPrompt(dialog, hus.isEmpty() ? QString() : hus.takeFirst());
+        } else {
+            clickCaption(dialog, answer);
+        }
+    }};
+    QList<Asked> boxes() const {
+        QList<Asked> boxes;
+        for (const Asked& a : script.asked()) {
+            if (!a.prompt) boxes << a;
+        }
+        return boxes;
     }
-
-private:
-    void poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) return;
-        if (auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("valueEdit"))) {
-            edit->setText(hus.isEmpty() ? QString() : hus.takeFirst());
-            QTest::keyClick(edit, Qt::Key_Return);
-            return;
-        }
-        Box box;
-        box.title = modal->windowTitle();
-        if (auto* text = modal->findChild<QLabel*>(QStringLiteral("messageText"))) {
-            box.text = text->text();
-        }
-        box.icon = modal->findChild<QLabel*>(QStringLiteral("messageIcon")) != nullptr;
-        QPushButton* chosen = nullptr;
-        for (QPushButton* b : modal->findChildren<QPushButton*>()) {
-            box.buttons << b->text();
-            if (b->text() == answer) chosen = b;
-        }
-        boxes << box;
-        if (chosen) {
-            chosen->click();
-        } else if (auto* d = qobject_cast<QDialog*>(modal)) {
-            d->done(0);
-        }
-    }
-    QTimer timer_;
 };
+
+// The answer that each run of the program, on the test's folder, gives to
+// the question at start: none of its own; Dialogs answers it, and notes it.
+const QString kDialogsAnswer;
 
 // Everything the window shows that the store keeps, and the commands its
 // undo and redo items offer.
@@ -120,24 +94,6 @@ char* describe(const Shown& s) {
     if (!s.rows.isEmpty()) text += QStringLiteral(", last row [%1]").arg(s.rows.last().join(u'|'));
     return qstrdup(qPrintable(text));
 }
-
-// A window with the keeper of `folder`, shown, its file opened.
-struct Run {
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<EveningKeeper> keeper;
-
-    explicit Run(const QString& folder) {
-        window = std::make_unique<MainWindow>();
-        window->onWindowCreated();
-        keeper = std::make_unique<EveningKeeper>(window->evening(), window->history(), folder);
-        window->show();
-    }
-    void start() {
-        keeper->start();
-        QCoreApplication::processEvents();  // a fault's message comes after
-    }
-    ~Run() { keeper.reset(); }
-};
 
 void hand(MainWindow& w, Dialogs& dialogs, int seat, const QString& hu) {
     dialogs.hus << hu;
@@ -202,51 +158,51 @@ void EveningKeeperTest::init() {
 
 void EveningKeeperTest::restoredWindowGoesOnAsIfNeverClosed() {
     Dialogs dialogs;
-    auto first = std::make_unique<Run>(folder());
-    first->start();
-    playAnEvening(*first->window, dialogs);
-    QVERIFY(dialogs.boxes.size() == 1);  // the question of 重新计数
-    const Shown before = shown(*first->window);
+    StartedWindow first(folder(), kDialogsAnswer);
+    QVERIFY(first.start());
+    playAnEvening(*first, dialogs);
+    QVERIFY(dialogs.boxes().size() == 1);  // the question of 重新计数
+    const Shown before = shown(*first);
     QCOMPARE(before.rows.size(), 4);
-    first->keeper.reset();  // the program ends; its window stays as a yardstick
+    first.endKeeping();  // the program ends; its window stays as a yardstick
 
     dialogs.answer = QStringLiteral(u"是");
-    Run second(folder());
-    second.start();
-    QCOMPARE(dialogs.boxes.size(), 2);
-    const Dialogs::Box& question = dialogs.boxes.last();
+    StartedWindow second(folder(), kDialogsAnswer);
+    QVERIFY(second.start());
+    QCOMPARE(dialogs.boxes().size(), 2);
+    const Asked question = dialogs.boxes().last();
     QCOMPARE(question.title, QStringLiteral(u"温馨提示"));
     QCOMPARE(question.text, QStringLiteral(u"上次的记录还在（共3手），要接着记吗？"));
     QCOMPARE(question.buttons, (QStringList{QStringLiteral(u"是"), QStringLiteral(u"否")}));
     QVERIFY(question.icon);
-    QCOMPARE(shown(*second.window), before);
+    QCOMPARE(shown(*second), before);
 
     // The figures go on from where they were, in both windows alike.
-    for (MainWindow* w : {first->window.get(), second.window.get()}) {
+    for (MainWindow* w : {first.get(), second.get()}) {
         hand(*w, dialogs, 2, QStringLiteral("20"));
         w->stepEdit()->setText(QStringLiteral("4"));
         hand(*w, dialogs, 3, QStringLiteral("11"));
     }
-    QCOMPARE(shown(*second.window), shown(*first->window));
-    QCOMPARE(dialogs.boxes.size(), 2);
+    QCOMPARE(shown(*second), shown(*first));
+    QCOMPARE(dialogs.boxes().size(), 2);
 }
 
 void EveningKeeperTest::noStartsEmptyAndKeepsTheOldEveningFinished() {
     Dialogs dialogs;
     {
-        Run run(folder());
-        run.start();
-        hand(*run.window, dialogs, 1, QStringLiteral("6"));
-        hand(*run.window, dialogs, 4, QStringLiteral("8"));
+        StartedWindow run(folder(), kDialogsAnswer);
+        QVERIFY(run.start());
+        hand(*run, dialogs, 1, QStringLiteral("6"));
+        hand(*run, dialogs, 4, QStringLiteral("8"));
     }
     dialogs.answer = QStringLiteral(u"否");
     Shown fresh;
     {
-        Run run(folder());
-        fresh = shown(*run.window);
-        run.start();
-        QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(shown(*run.window), fresh);
+        StartedWindow run(folder(), kDialogsAnswer);
+        fresh = shown(*run);
+        QVERIFY(run.start());
+        QCOMPARE(dialogs.boxes().size(), 1);
+        QCOMPARE(shown(*run), fresh);
     }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
@@ -265,10 +221,10 @@ void EveningKeeperTest::noStartsEmptyAndKeepsTheOldEveningFinished() {
         QVERIFY(!q.next());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-    Run run(folder());
-    run.start();
-    QCOMPARE(dialogs.boxes.size(), 1);  // nothing left to offer
-    QCOMPARE(shown(*run.window), fresh);
+    StartedWindow run(folder(), kDialogsAnswer);
+    QVERIFY(run.start());
+    QCOMPARE(dialogs.boxes().size(), 1);  // nothing left to offer
+    QCOMPARE(shown(*run), fresh);
 }
 
 void EveningKeeperTest::nothingToRestoreAsksNothing_data() {
@@ -295,18 +251,18 @@ void EveningKeeperTest::nothingToRestoreAsksNothing() {
     QFETCH(std::function<void(MainWindow&, Dialogs&)>, lastRun);
     Dialogs dialogs;
     if (lastRun) {
-        Run run(folder());
-        run.start();
-        lastRun(*run.window, dialogs);
-        QCOMPARE(countRows(*run.window->tallyList()), 0);
+        StartedWindow run(folder(), kDialogsAnswer);
+        QVERIFY(run.start());
+        lastRun(*run, dialogs);
+        QCOMPARE(countRows(*run->tallyList()), 0);
     }
-    dialogs.boxes.clear();
-    Run run(folder());
-    const Shown fresh = shown(*run.window);
-    run.start();
-    QVERIFY(run.keeper->store().isOpen());
-    QCOMPARE(dialogs.boxes.size(), 0);
-    QCOMPARE(shown(*run.window), fresh);
+    dialogs.script.clear();
+    StartedWindow run(folder(), kDialogsAnswer);
+    const Shown fresh = shown(*run);
+    QVERIFY(run.start());
+    QVERIFY(run.keeper()->store().isOpen());
+    QCOMPARE(dialogs.boxes().size(), 0);
+    QCOMPARE(shown(*run), fresh);
 }
 
 // Each fault: `prepare` readies the folder (given the test's folder and
@@ -399,18 +355,18 @@ void EveningKeeperTest::faultLeavesTheTallyWorking() {
     }
     Dialogs dialogs;
     if (played) {
-        Run run(folder());
-        run.start();
-        for (int i = 0; i < 40; ++i) hand(*run.window, dialogs, 1 + i % 4, QStringLiteral("9"));
+        StartedWindow run(folder(), kDialogsAnswer);
+        QVERIFY(run.start());
+        for (int i = 0; i < 40; ++i) hand(*run, dialogs, 1 + i % 4, QStringLiteral("9"));
     }
     QVERIFY(prepare(folder(), file()));
     const QString before = fileText(file());
     const QStringList filesBefore = QDir(folder()).entryList(QDir::Files);
 
-    dialogs.boxes.clear();
-    Run run(folder());
-    run.start();
-    MainWindow& w = *run.window;
+    dialogs.script.clear();
+    StartedWindow run(folder(), kDialogsAnswer);
+    QVERIFY(run.start());
+    MainWindow& w = *run;
     // A fault at start shows the message; one later shows it at the first
     // command that meets it, and only then.
     hand(w, dialogs, 1, QStringLiteral("6"));
@@ -420,14 +376,15 @@ void EveningKeeperTest::faultLeavesTheTallyWorking() {
     hand(w, dialogs, 3, QStringLiteral("5"));
 
     QStringList texts;
-    for (const Dialogs::Box& b : dialogs.boxes) texts << b.text;
+    for (const Asked& b : dialogs.boxes()) texts << b.text;
     const QStringList faults = texts.filter(QStringLiteral(u"这次的记录不会保存到磁盘上"));
     QVERIFY2(faults.size() == 1, qPrintable(texts.join(u'\n')));
     QVERIFY2(faults.first().contains(why), qPrintable(faults.first()));
-    QVERIFY(!run.keeper->store().isOpen());
+    QVERIFY(!run.keeper()->store().isOpen());
 
     // The tally goes on: restored or not, the hands after the fault count.
-    const int offered = played && dialogs.boxes.first().text.startsWith(QStringLiteral(u"上次")) ? 40 : 0;
+    const int offered =
+        played && dialogs.boxes().first().text.startsWith(QStringLiteral(u"上次")) ? 40 : 0;
     QCOMPARE(countRows(*w.tallyList()), offered + 2);
     QCOMPARE(fromGbk(readCell(*w.tallyList(), offered + 1, 0)), QString::number(offered + 2));
 
@@ -445,29 +402,30 @@ void EveningKeeperTest::faultLeavesTheTallyWorking() {
 
 void EveningKeeperTest::secondCopyKeepsNothingOfItsOwn() {
     Dialogs dialogs;
-    auto first = std::make_unique<Run>(folder());
-    first->start();
-    hand(*first->window, dialogs, 1, QStringLiteral("6"));
+    StartedWindow first(folder(), kDialogsAnswer);
+    QVERIFY(first.start());
+    hand(*first, dialogs, 1, QStringLiteral("6"));
 
-    Run second(folder());
-    second.start();
-    QCOMPARE(dialogs.boxes.size(), 1);
-    QVERIFY(dialogs.boxes.first().text.contains(QStringLiteral(u"另一个桌边算盘窗口已经打开")));
-    hand(*second.window, dialogs, 2, QStringLiteral("6"));
-    hand(*second.window, dialogs, 2, QStringLiteral("6"));
-    hand(*first->window, dialogs, 3, QStringLiteral("6"));
-    QCOMPARE(countRows(*second.window->tallyList()), 2);
-    QCOMPARE(dialogs.boxes.size(), 1);
-    const Shown kept = shown(*first->window);
+    StartedWindow second(folder(), kDialogsAnswer);
+    QVERIFY(second.start());
+    QCOMPARE(dialogs.boxes().size(), 1);
+    QVERIFY(dialogs.boxes().first().text.contains(QStringLiteral(u"另一个桌边算盘窗口已经打开")));
+    hand(*second, dialogs, 2, QStringLiteral("6"));
+    hand(*second, dialogs, 2, QStringLiteral("6"));
+    hand(*first, dialogs, 3, QStringLiteral("6"));
+    QCOMPARE(countRows(*second->tallyList()), 2);
+    QCOMPARE(dialogs.boxes().size(), 1);
+    const Shown kept = shown(*first);
     first.reset();
 
     // The file holds the first copy's evening and nothing of the second's.
-    dialogs.boxes.clear();
-    Run third(folder());
-    third.start();
-    QCOMPARE(dialogs.boxes.size(), 1);
-    QCOMPARE(dialogs.boxes.first().text, QStringLiteral(u"上次的记录还在（共2手），要接着记吗？"));
-    QCOMPARE(shown(*third.window), kept);
+    dialogs.script.clear();
+    StartedWindow third(folder(), kDialogsAnswer);
+    QVERIFY(third.start());
+    QCOMPARE(dialogs.boxes().size(), 1);
+    QCOMPARE(dialogs.boxes().first().text,
+             QStringLiteral(u"上次的记录还在（共2手），要接着记吗？"));
+    QCOMPARE(shown(*third), kept);
 }
 
 QTEST_MAIN(EveningKeeperTest)

@@ -14,11 +14,11 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <memory>
 #include <vector>
 
 #include "main_window.hpp"
 #include "modal_driver.hpp"
+#include "started_window.hpp"
 #include "table/tally_list.hpp"
 
 using namespace suanpan;
@@ -174,12 +174,7 @@ class HighDpiTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        window_ = std::make_unique<MainWindow>();
-        window_->onWindowCreated();
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    }
+    void init() { QVERIFY(window_.start()); }
     void cleanup() { window_.reset(); }
 
     void windowIsAtScaleTwo() {
@@ -217,11 +212,8 @@ private slots:
 
     void windowControlsFitAndDoNotOverlap() {
         // A hand's account in the summary line, as after a game's first hand.
-        testing::whenModalOpens([](QWidget* dialog) {
-            auto* edit = dialog->findChild<QLineEdit*>("valueEdit");
-            edit->setText(QStringLiteral("15"));
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
+        const testing::ModalAnswer answer(
+            [](QWidget* prompt) { testing::answerPrompt(prompt, QStringLiteral("15")); });
         window_->onSeatWon(1);
         QCOMPARE(window_->summaryLabel()->text(), QStringLiteral(u"甲方胡15胡,每人出:2元,共收:6元"));
         QList<QWidget*> controls;
@@ -241,7 +233,7 @@ private slots:
     // The prompt keeps its layout at scale 2 as well.
     void promptKeepsItsLayout() {
         bool checked = false;
-        testing::whenModalOpens([&](QWidget* dialog) {
+        const testing::ModalAnswer answer([&](QWidget* dialog) {
             QCOMPARE(dialog->devicePixelRatio(), kScale);
             QList<QWidget*> controls;
             for (const char* name : {"promptText", "valueEdit", "okButton", "cancelButton"}) {
@@ -263,7 +255,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<MainWindow> window_;
+    testing::StartedWindow window_;
 };
 
 QTEST_MAIN(HighDpiTest)

@@ -23,12 +23,11 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include <memory>
-
 #include "table/counter_status_bar.hpp"
 #include "dialogs/fonts.hpp"
 #include "text/gbk.hpp"
 #include "modal_driver.hpp"
+#include "started_window.hpp"
 #include "typing.hpp"
 #include "main_window.hpp"
 #include "table/table_ops.hpp"
@@ -110,16 +109,10 @@ private:
     QWidget* control(const QString& name) const;
     void clickMode(const QString& mode);
 
-    std::unique_ptr<MainWindow> window_;
+    testing::StartedWindow window_;
 };
 
-void MainWindowTest::init() {
-    window_ = std::make_unique<MainWindow>();
-    window_->onWindowCreated();
-    window_->show();
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-}
+void MainWindowTest::init() { QVERIFY(window_.start()); }
 
 void MainWindowTest::cleanup() { window_.reset(); }
 
@@ -748,7 +741,7 @@ void MainWindowTest::wonButtonFindsStepNormalised() {
     typeText(edit, QStringLiteral("007"));
     // What the step box holds while the command asks for the hu.
     QString seen;
-    testing::whenModalOpens([&](QWidget* prompt) {
+    const testing::ModalAnswer answer([&](QWidget* prompt) {
         seen = edit->text();
         QTest::keyClick(prompt, Qt::Key_Escape);
     });

@@ -81,19 +81,15 @@ void ProgramTest::windowThatCannotBeBuiltGivesMinusOne() {
     QString boxTitle, boxText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    const testing::ModalAnswer answer([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) return;
-        poll.stop();
         boxTitle = box->windowTitle();
         boxText = box->text();
         icon = box->icon();
         buttons = int(box->buttons().size());
         box->accept();
     });
-    poll.start();
     const int code = runMainWindow([] { return std::unique_ptr<MainWindow>(); });
     QCOMPARE(code, -1);
     QCOMPARE(boxTitle, QString::fromUtf16(u"错误"));

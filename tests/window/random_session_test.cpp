@@ -21,7 +21,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -33,7 +32,6 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTest>
-#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -48,6 +46,7 @@
 #include "text/gbk.hpp"
 #include "main_window.hpp"
 #include "modal_driver.hpp"
+#include "started_window.hpp"
 #include "typing.hpp"
 #include "table/table_ops.hpp"
 #include "tally/number_parse.hpp"
@@ -55,6 +54,11 @@
 #include "table/tally_list.hpp"
 
 using namespace suanpan;
+using testing::Asked;
+using testing::clickButton;
+using testing::clickCaption;
+using testing::ModalScript;
+using testing::StartedWindow;
 using testing::whenPopupOpens;
 
 namespace {
@@ -152,19 +156,6 @@ QString difference(const QString& actual, const QString& expected) {
         if (a_ != e_) QFAIL(qPrintable(QStringLiteral(#actual ": ") + difference(a_, e_))); \
     } while (false)
 
-// Clicks the dialog's button of that name; a missing button leaves the
-// dialog open, which the dialog script reports.
-void clickButton(QWidget* dialog, const char* name) {
-    if (auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name)))
-        QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Clicks the message box's button with that caption.
-void clickCaption(QWidget* box, const QString& caption) {
-    for (auto* button : box->findChildren<QPushButton*>())
-        if (button->text() == caption) QTest::mouseClick(button, Qt::LeftButton);
-}
-
 using testing::typeText;
 
 // ---------------------------------------------------------------------------
@@ -183,59 +174,6 @@ class Random {
 
   private:
     std::mt19937_64 engine_;
-};
-
-// Answers the modal dialogs that open during one action, in order, from
-// inside their own event loops. A dialog that opens with no answer left is
-// noted and shut; an answer that leaves its dialog open is noted too.
-class DialogScript : public QObject {
-  public:
-    using Answer = std::function<void(QWidget*)>;
-
-    DialogScript() {
-        timer_.setInterval(0);
-        connect(&timer_, &QTimer::timeout, this, &DialogScript::poll);
-    }
-    void expect(Answer answer) { answers_.push_back(std::move(answer)); }
-    void start() {
-        unexpected_.clear();
-        leftOpen_ = 0;
-        timer_.start();
-    }
-    void stop() { timer_.stop(); }
-    int unanswered() const { return int(answers_.size()); }
-    const QStringList& unexpected() const { return unexpected_; }
-    int leftOpen() const { return leftOpen_; }
-    void clear() { answers_.clear(); }
-
-  private:
-    void poll() {
-        if (busy_) return;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) return;
-        busy_ = true;
-        QApplication::setActiveWindow(modal);  // the mnemonics need an active dialog
-        QPointer<QWidget> open(modal);
-        if (answers_.empty()) {
-            const auto* text = modal->findChild<QLabel*>(QStringLiteral("messageText"));
-            unexpected_ << modal->objectName() + u' ' + (text ? text->text() : QString());
-        } else {
-            Answer answer = std::move(answers_.front());
-            answers_.pop_front();
-            answer(modal);
-            if (open && open->isVisible()) ++leftOpen_;
-        }
-        if (open && open->isVisible()) {
-            if (auto* d = qobject_cast<QDialog*>(open.data())) d->done(QDialog::Rejected);
-        }
-        busy_ = false;
-    }
-
-    QTimer timer_;
-    std::deque<Answer> answers_;
-    QStringList unexpected_;
-    int leftOpen_ = 0;
-    bool busy_ = false;
 };
 
 // Counts the step box's losses of the focus that are not to a pop-up: each
@@ -339,11 +277,12 @@ class RandomSessionTest : public QObject {
     void performed(const QString& name, const Ledger& before);
     QStringList expectedMenu() const;
 
-    // Runs `action`, which makes the window open the dialogs expected in
-    // `script_`, and checks that each one opened and closed.
+    // Runs `action`, which makes the window open the dialogs that a script
+    // answers, and all that it set off.
     void withDialogs(const std::function<void()>& action);
     void checkWindow();
-    void checkDialogs();
+    // Each dialog that the script expected opened and closed, and no other.
+    void checkDialogs(const ModalScript& dialogs);
 
     QString hu();
     QString settingText();
@@ -353,13 +292,12 @@ class RandomSessionTest : public QObject {
     QPoint rowPoint(int row);
     void note(const QString& what);
 
-    std::unique_ptr<MainWindow> window_;
+    StartedWindow window_;
     QPointer<MainWindow> alive_;
     std::unique_ptr<Random> random_;
     Model model_;
     std::vector<Done> history_;
     std::size_t done_ = 0;
-    DialogScript script_;
     FocusWatch stepFocus_;
     int stepLossesSeen_ = 0;
     std::deque<QString> log_;
@@ -376,12 +314,8 @@ void RandomSessionTest::initTestCase() {
 }
 
 void RandomSessionTest::init() {
-    window_ = std::make_unique<MainWindow>();
+    QVERIFY(window_.start());
     alive_ = window_.get();
-    window_->onWindowCreated();
-    window_->show();
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     window_->stepEdit()->installEventFilter(&stepFocus_);
     stepLossesSeen_ = stepFocus_.losses;
     model_ = Model{};
@@ -404,11 +338,7 @@ QStringList RandomSessionTest::expectedMenu() const {
             "-", QStringLiteral(u"账本(&B)…"), "-", QStringLiteral(u"退出")};
 }
 
-void RandomSessionTest::cleanup() {
-    script_.stop();
-    script_.clear();
-    window_.reset();
-}
+void RandomSessionTest::cleanup() { window_.reset(); }
 
 QLineEdit* RandomSessionTest::box(int i) const {
     return i == 0   ? window_->thresholdEdit()
@@ -585,11 +515,9 @@ QString RandomSessionTest::settingText() {
 // Actions.
 
 void RandomSessionTest::withDialogs(const std::function<void()>& action) {
-    script_.start();
     action();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    script_.stop();
 }
 
 void RandomSessionTest::wonHand(bool byButton) {
@@ -654,7 +582,9 @@ void RandomSessionTest::wonHand(bool byButton) {
 
     prompt_ = PromptSeen{};
     if (how == Paste) QGuiApplication::clipboard()->setText(input);
-    script_.expect([this, how, input, closeBy, &r](QWidget* dialog) {
+    QString refusalSeen;
+    ModalScript dialogs;
+    dialogs.expect([this, how, input, closeBy, &r](QWidget* dialog) {
         prompt_.shown = true;
         prompt_.title = dialog->windowTitle();
         if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("promptText")))
@@ -700,10 +630,9 @@ void RandomSessionTest::wonHand(bool byButton) {
         }
     });
     const bool refused = how != Cancel && settled == nullptr;
-    QString refusalSeen;
     if (refused) {
         const int by = r.below(4);
-        script_.expect([&refusalSeen, by](QWidget* box) {
+        dialogs.expect([&refusalSeen, by](QWidget* box) {
             const auto* text = box->findChild<QLabel*>(QStringLiteral("messageText"));
             refusalSeen = box->windowTitle() + u'|' + (text ? text->text() : QString());
             if (by == 0)
@@ -732,7 +661,7 @@ void RandomSessionTest::wonHand(bool byButton) {
     COMPARE_TEXT(prompt_.selected, model_.threshold);
     if (how != Cancel) COMPARE_TEXT(prompt_.before, expectedText);
     if (refused) QCOMPARE(refusalSeen, QStringLiteral(u"信息：|") + kRefusalText);
-    checkDialogs();
+    checkDialogs(dialogs);
     if (QTest::currentTestFailed()) return;
 
     if (how == Cancel) {
@@ -857,7 +786,8 @@ void RandomSessionTest::recount() {
              .arg(bySpace ? "Space" : "a click", ok ? "OK" : "Cancel")
              .arg(by));
     QString seen;
-    script_.expect([&seen, ok, by](QWidget* box) {
+    ModalScript dialogs;
+    dialogs.expect([&seen, ok, by](QWidget* box) {
         const auto* text = box->findChild<QLabel*>(QStringLiteral("messageText"));
         seen = box->windowTitle() + u'|' + (text ? text->text() : QString());
         const QString caption = ok ? QStringLiteral(u"确定") : QStringLiteral(u"取消");
@@ -879,7 +809,7 @@ void RandomSessionTest::recount() {
         }
     });
     QCOMPARE(seen, QStringLiteral(u"温馨提示|") + kRecountQuestion);
-    checkDialogs();
+    checkDialogs(dialogs);
     if (QTest::currentTestFailed()) return;
     if (ok && !model_.rows.empty()) {
         const Ledger before = ledgerOf(model_);
@@ -946,6 +876,7 @@ void RandomSessionTest::rightPress() {
         }  // else left open: the driver closes it, as a click elsewhere does
     });
     const int selectedBefore = currentRow(list);
+    ModalScript dialogs;
     withDialogs([&] {
         QTest::mousePress(list.viewport(), Qt::RightButton, {}, at);
         QTest::mouseRelease(list.viewport(), Qt::RightButton, {}, at);
@@ -953,7 +884,7 @@ void RandomSessionTest::rightPress() {
     *waiting = false;
     QVERIFY2(menuShown_, "no pop-up menu");
     QCOMPARE(items, expectedMenu());
-    checkDialogs();
+    checkDialogs(dialogs);
 
     if (row >= 0) {
         model_.selected = row;  // the press went on to the list
@@ -1076,6 +1007,7 @@ void RandomSessionTest::undoOrRedo() {
                 QTest::keyClick(menu, Qt::Key_Escape);
             }
         });
+        ModalScript dialogs;
         withDialogs([&] {
             QTest::mousePress(list.viewport(), Qt::RightButton, {}, at);
             QTest::mouseRelease(list.viewport(), Qt::RightButton, {}, at);
@@ -1083,7 +1015,7 @@ void RandomSessionTest::undoOrRedo() {
         *waiting = false;
         QVERIFY2(shown, "no pop-up menu");
         QCOMPARE(items, expectedMenu());
-        checkDialogs();
+        checkDialogs(dialogs);
     }
     if (undo && done_ > 0) {
         putBack(model_, history_[--done_].before);
@@ -1113,12 +1045,13 @@ void RandomSessionTest::selectRow() {
 // ---------------------------------------------------------------------------
 // Checks.
 
-void RandomSessionTest::checkDialogs() {
-    QVERIFY2(script_.unexpected().isEmpty(),
-             qPrintable(u"a dialog nobody expected: "_qs + script_.unexpected().join(u"; "_qs)));
-    QVERIFY2(script_.unanswered() == 0, "an expected dialog did not open");
-    QVERIFY2(script_.leftOpen() == 0, "a dialog stayed open after its answer");
-    script_.clear();
+void RandomSessionTest::checkDialogs(const ModalScript& dialogs) {
+    QStringList unexpected;
+    for (const Asked& a : dialogs.unexpected()) unexpected << a.title + u' ' + a.text;
+    QVERIFY2(unexpected.isEmpty(),
+             qPrintable(u"a dialog nobody expected: "_qs + unexpected.join(u"; "_qs)));
+    QVERIFY2(dialogs.unanswered() == 0, "an expected dialog did not open");
+    QVERIFY2(dialogs.leftOpen() == 0, "a dialog stayed open after its answer");
 }
 
 void RandomSessionTest::checkWindow() {

@@ -13,31 +13,23 @@
 #include <QTest>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 
 #include "main_window.hpp"
 #include "modal_driver.hpp"
+#include "started_window.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
 
 using namespace suanpan;
-using testing::whenModalOpens;
+using testing::ModalAnswer;
+using testing::StartedWindow;
 using testing::whenPopupOpens;
+using testing::winHand;
 
 using Step = std::function<void(MainWindow&)>;
 Q_DECLARE_METATYPE(Step)
 
 namespace {
-
-// Presses a seat's button and answers the prompt with `hu`.
-void winHand(MainWindow& w, int seat, const QString& hu) {
-    whenModalOpens([hu](QWidget* dialog) {
-        auto* edit = dialog->findChild<QLineEdit*>("valueEdit");
-        edit->setText(hu);
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-    QTest::mouseClick(w.seatWonButton(seat), Qt::LeftButton);
-}
 
 QPoint rowPoint(const TallyList& list, int row) {
     return list.visualRect(list.model()->index(row, 2)).center();
@@ -71,15 +63,11 @@ private:
     // For each row in view, the columns painted in the highlight colour.
     QList<QList<int>> litCells();
 
-    std::unique_ptr<MainWindow> window_;
+    StartedWindow window_;
 };
 
 void SelectionPaintTest::init() {
-    window_ = std::make_unique<MainWindow>();
-    window_->onWindowCreated();
-    window_->show();
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(window_.start());
     for (int i = 0; i < 6; ++i) winHand(*window_, 1 + i % 4, QStringLiteral("9"));
     QCOMPARE(countRows(*window_->tallyList()), 6);
 }
@@ -155,7 +143,7 @@ void SelectionPaintTest::selectedRowIsLitWhole_data() {
     QTest::newRow("a won hand") << Step([](MainWindow& w) { winHand(w, 2, QStringLiteral("6")); })
                                 << 6;
     QTest::newRow("重新计数") << Step([](MainWindow& w) {
-        whenModalOpens([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+        const ModalAnswer ok([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
         QTest::mouseClick(w.recountButton(), Qt::LeftButton);
     }) << 6;
     QTest::newRow("删除当前") << Step([](MainWindow& w) { w.onDeleteCurrent(); }) << 2;

@@ -3,17 +3,14 @@
 // evening restored from it with its commands ready to undo, the file kept
 // from other users, and a file kept by the first version of the program.
 #include <QDateTime>
-#include <QLabel>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -27,6 +24,8 @@
 #include "text/gbk.hpp"
 
 using namespace suanpan;
+using testing::askedIn;
+using testing::clickCaption;
 using testing::ModalAnswer;
 
 namespace {
@@ -72,12 +71,8 @@ struct Kept {
         for (int part : kCounterParts) evening.setCounter(part, "0");
         // The question, if any, comes and goes within start().
         const ModalAnswer reply([this, answer](QWidget* box) {
-            if (auto* text = box->findChild<QLabel*>(QStringLiteral("messageText"))) {
-                asked = text->text();
-            }
-            for (QPushButton* b : box->findChildren<QPushButton*>()) {
-                if (b->text() == answer) b->click();
-            }
+            asked = askedIn(box).text;
+            clickCaption(box, answer);
         });
         keeper.start();
         // A fault's message would come after; none is expected here.

@@ -9,20 +9,22 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
-#include <memory>
 
 #include "main_window.hpp"
 #include "modal_driver.hpp"
+#include "started_window.hpp"
 #include "table/counter_status_bar.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
 #include "text/gbk.hpp"
 
 using namespace suanpan;
-using testing::whenModalOpens;
+using testing::ModalAnswer;
+using testing::ModalScript;
+using testing::StartedWindow;
 using testing::whenPopupOpens;
+using testing::winHand;
 
 namespace {
 
@@ -55,15 +57,6 @@ Shown shown(const MainWindow& w) {
     s.undoItem = w.undoItem()->text() + (w.undoItem()->isEnabled() ? "" : " (disabled)");
     s.redoItem = w.redoItem()->text() + (w.redoItem()->isEnabled() ? "" : " (disabled)");
     return s;
-}
-
-void winHand(MainWindow& w, int seat, const QString& hu) {
-    whenModalOpens([hu](QWidget* dialog) {
-        auto* edit = dialog->findChild<QLineEdit*>("valueEdit");
-        edit->setText(hu);
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-    QTest::mouseClick(w.seatWonButton(seat), Qt::LeftButton);
 }
 
 // Undo and redo as the user gives them.
@@ -102,25 +95,6 @@ void press(MainWindow& w, bool undo, Way way) {
 
 using Command = std::function<void(MainWindow&)>;
 
-// Notes any dialog that opens while it lives, and shuts it.
-class DialogWatch {
-public:
-    DialogWatch() {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                seen = true;
-                dialog->reject();
-            }
-        });
-        timer_.start();
-    }
-    bool seen = false;
-
-private:
-    QTimer timer_;
-};
-
 }  // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -151,15 +125,11 @@ private slots:
     void editBoxKeepsTheKeys();
 
 private:
-    std::unique_ptr<MainWindow> window_;
+    StartedWindow window_;
 };
 
 void UndoTest::init() {
-    window_ = std::make_unique<MainWindow>();
-    window_->onWindowCreated();
-    window_->show();
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(window_.start());
     // 甲方, 乙方 and 丙方 win a hand each; then the settings and the mode
     // change, which undo does not touch.
     for (int seat = 1; seat <= 3; ++seat) winHand(*window_, seat, QStringLiteral("9"));
@@ -175,7 +145,7 @@ void UndoTest::commandUndoneThenRedone_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<Way>("way");
     const Command recount = [](MainWindow& w) {
-        whenModalOpens([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+        const ModalAnswer ok([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
         QTest::mouseClick(w.recountButton(), Qt::LeftButton);
     };
     const Command deleteThroughTheMenu = [](MainWindow& w) {
@@ -224,7 +194,7 @@ void UndoTest::commandUndoneThenRedone() {
     QCOMPARE(after.redoItem, u"重做(&Y) (disabled)"_qs);
 
     // No question is asked.
-    DialogWatch dialogs;
+    ModalScript dialogs;
     press(w, true, way);
     Shown undone = shown(w);
     QCOMPARE(undone.redoItem, QStringLiteral(u"重做 %1(&Y)").arg(name));
@@ -234,7 +204,7 @@ void UndoTest::commandUndoneThenRedone() {
 
     press(w, false, way);
     QCOMPARE(shown(w), after);
-    QVERIFY(!dialogs.seen);
+    QVERIFY(dialogs.asked().isEmpty());
 }
 
 void UndoTest::undoReachesTheFirstCommand() {

@@ -14,7 +14,7 @@
 using suanpan::MessageResult;
 using suanpan::showMessage;
 using suanpan::testing::dialogLeftOpen;
-using suanpan::testing::whenModalOpens;
+using suanpan::testing::ModalAnswer;
 namespace ms = suanpan::message_style;
 
 namespace {
@@ -94,7 +94,7 @@ void MessageBoxTest::buttonSets() {
     QCOMPARE(captions.size(), results.size());
     for (qsizetype i = 0; i < results.size(); ++i) {
         QStringList seen;
-        whenModalOpens([&](QWidget* box) {
+        const ModalAnswer reply([&](QWidget* box) {
             seen = captionsOf(box);
             if (i < seen.size()) QTest::mouseClick(buttonsOf(box)[i], Qt::LeftButton);
         });
@@ -133,7 +133,7 @@ void MessageBoxTest::escapeAndCloseBox() {
     QFETCH(bool, byCloseBox);
     QFETCH(int, result);
     bool stayedOpen = false, hasCloseBox = false;
-    whenModalOpens([&](QWidget* box) {
+    const ModalAnswer reply([&](QWidget* box) {
         hasCloseBox = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
         if (byCloseBox)
             box->close();
@@ -175,7 +175,7 @@ void MessageBoxTest::icons() {
     QFETCH(int, pixmap);
     QImage shown, expected;
     bool hasIcon = false;
-    whenModalOpens([&](QWidget* box) {
+    const ModalAnswer reply([&](QWidget* box) {
         auto* icon = box->findChild<QLabel*>("messageIcon");
         hasIcon = icon != nullptr && icon->isVisible();
         if (hasIcon) {
@@ -225,7 +225,7 @@ void MessageBoxTest::defaultButton() {
     QFETCH(int, index);
     QFETCH(int, result);
     QList<bool> defaults, focused;
-    whenModalOpens([&](QWidget* box) {
+    const ModalAnswer reply([&](QWidget* box) {
         for (QPushButton* b : buttonsOf(box)) {
             defaults << b->isDefault();
             focused << (QApplication::focusWidget() == b);
@@ -253,7 +253,7 @@ void MessageBoxTest::caption() {
     QFETCH(QString, title);
     QFETCH(QString, caption);
     QString seen;
-    whenModalOpens([&](QWidget* box) {
+    const ModalAnswer reply([&](QWidget* box) {
         seen = box->windowTitle();
         box->close();
     });
@@ -265,7 +265,7 @@ void MessageBoxTest::textAndModality() {
     const QString refusal = u"老大好像你的胡数不够，不能胡牌！"_qs;
     QString shown;
     bool fits = false, ownerless = false, programModal = false;
-    whenModalOpens([&](QWidget* box) {
+    const ModalAnswer reply([&](QWidget* box) {
         auto* text = box->findChild<QLabel*>("messageText");
         shown = text->text();
         fits = text->width() >= text->fontMetrics().horizontalAdvance(refusal);
@@ -305,7 +305,7 @@ void MessageBoxTest::keyboardStaysWithTheBox() {
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     bool backToBox = false;
-    whenModalOpens([&](QWidget* box) {
+    const ModalAnswer reply([&](QWidget* box) {
         other.windowHandle()->requestActivate();
         QCoreApplication::processEvents();
         backToBox = QTest::qWaitFor(

@@ -19,34 +19,28 @@
 #include "fonts.hpp"
 #include "modal_driver.hpp"
 
+using suanpan::testing::clickButton;
 using suanpan::testing::dialogLeftOpen;
-using suanpan::testing::whenModalOpens;
+using suanpan::testing::ModalAnswer;
+using suanpan::testing::promptEdit;
 
 namespace {
 
 using Gesture = std::function<void(QWidget*)>;
 
-QLineEdit* editOf(QWidget* dialog) {
-    return dialog->findChild<QLineEdit*>("valueEdit");
-}
-
 // Alt plus a button's underlined letter; the button shows itself pressed for
 // a moment before it acts, so this returns once the dialog has closed.
 void pressMnemonic(QWidget* dialog, Qt::Key letter) {
-    QTest::keyClick(editOf(dialog), letter, Qt::AltModifier);
+    QTest::keyClick(promptEdit(dialog), letter, Qt::AltModifier);
     // A dialog still open afterwards is reported by the driver.
     (void)QTest::qWaitFor([dialog] { return !dialog->isVisible(); });
-}
-
-void clickButton(QWidget* dialog, const char* name) {
-    QTest::mouseClick(dialog->findChild<QPushButton*>(name), Qt::LeftButton);
 }
 
 // Shows the prompt with the given initial text, runs `gesture` on it while
 // it is open and returns what the prompt returned.
 suanpan::PromptResult runPrompt(const QString& initialText, Gesture gesture,
                                 QWidget* owner = nullptr) {
-    whenModalOpens(std::move(gesture));
+    const ModalAnswer answer(std::move(gesture));
     return suanpan::promptInteger(owner, QStringLiteral(u"请输入[甲方]总胡数..."),
                                   QStringLiteral(u"请输入总胡数"), initialText);
 }
@@ -162,7 +156,7 @@ void PromptDialogTest::typing() {
     QFETCH(int, value);
     QString seen;
     const auto result = runPrompt(initialText, [&](QWidget* dialog) {
-        QLineEdit* edit = editOf(dialog);
+        QLineEdit* edit = promptEdit(dialog);
         for (QChar c : typed) {
             if (c == u'\b')
                 QTest::keyClick(edit, Qt::Key_Backspace);
@@ -181,7 +175,7 @@ void PromptDialogTest::typing() {
 void PromptDialogTest::inputMethodCommitIsFiltered() {
     QString seen;
     runPrompt("", [&](QWidget* dialog) {
-        QLineEdit* edit = editOf(dialog);
+        QLineEdit* edit = promptEdit(dialog);
         QInputMethodEvent commit;
         commit.setCommitString(u"２a-3 4"_qs);
         QApplication::sendEvent(edit, &commit);
@@ -207,7 +201,7 @@ void PromptDialogTest::pasteIsNotFiltered() {
     QGuiApplication::clipboard()->setText(clipboard);
     QString seen;
     const auto result = runPrompt("6", [&](QWidget* dialog) {
-        QLineEdit* edit = editOf(dialog);
+        QLineEdit* edit = promptEdit(dialog);
         if (byContextKeys)
             QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
         else
@@ -225,9 +219,9 @@ void PromptDialogTest::confirm_data() {
     QTest::addColumn<Gesture>("gesture");
     QTest::addColumn<int>("value");
     const Gesture button = [](QWidget* d) { clickButton(d, "okButton"); };
-    const Gesture enter = [](QWidget* d) { QTest::keyClick(editOf(d), Qt::Key_Return); };
+    const Gesture enter = [](QWidget* d) { QTest::keyClick(promptEdit(d), Qt::Key_Return); };
     const Gesture keypadEnter = [](QWidget* d) {
-        QTest::keyClick(editOf(d), Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(promptEdit(d), Qt::Key_Enter, Qt::KeypadModifier);
     };
     const Gesture altO = [](QWidget* d) { pressMnemonic(d, Qt::Key_O); };
     QTest::newRow("button") << "6" << button << 6;
@@ -252,7 +246,7 @@ void PromptDialogTest::cancel_data() {
     QTest::addColumn<Gesture>("gesture");
     QTest::newRow("button") << Gesture([](QWidget* d) { clickButton(d, "cancelButton"); });
     QTest::newRow("Escape") << Gesture(
-        [](QWidget* d) { QTest::keyClick(editOf(d), Qt::Key_Escape); });
+        [](QWidget* d) { QTest::keyClick(promptEdit(d), Qt::Key_Escape); });
     QTest::newRow("Alt+C") << Gesture([](QWidget* d) { pressMnemonic(d, Qt::Key_C); });
     QTest::newRow("close box") << Gesture([](QWidget* d) { d->close(); });
     QTest::newRow("Enter on the focused Cancel button") << Gesture([](QWidget* d) {
@@ -281,7 +275,7 @@ void PromptDialogTest::caption() {
     QFETCH(QString, title);
     QFETCH(QString, caption);
     QString seen;
-    whenModalOpens([&](QWidget* d) {
+    const ModalAnswer answer([&](QWidget* d) {
         seen = d->windowTitle();
         d->close();
     });
@@ -297,7 +291,7 @@ void PromptDialogTest::opensWithTextSelectedAndFocused() {
     runPrompt(
         u"12345"_qs,
         [&](QWidget* d) {
-            QLineEdit* edit = editOf(d);
+            QLineEdit* edit = promptEdit(d);
             selected = edit->selectedText();
             focused = QApplication::focusWidget() == edit;
             cursorAtEnd = edit->cursorPosition() == edit->text().size();
@@ -318,7 +312,7 @@ void PromptDialogTest::longInitialTextKeptWhole() {
     const QString initial = QString(40000, u' ') + QStringLiteral("25");
     QString seen;
     const auto result = runPrompt(initial, [&](QWidget* dialog) {
-        seen = editOf(dialog)->text();
+        seen = promptEdit(dialog)->text();
         clickButton(dialog, "okButton");
     });
     QCOMPARE(seen.size(), initial.size());
@@ -329,7 +323,7 @@ void PromptDialogTest::longInitialTextKeptWhole() {
 void PromptDialogTest::longPromptWraps() {
     const QString longPrompt = (u"请输入总胡数"_qs).repeated(8);
     int labelHeight = 0, neededHeight = 0, lineHeight = 0;
-    whenModalOpens([&](QWidget* d) {
+    const ModalAnswer answer([&](QWidget* d) {
         auto* label = d->findChild<QLabel*>("promptText");
         labelHeight = label->height();
         neededHeight = label->heightForWidth(label->width());
@@ -379,7 +373,7 @@ void PromptDialogTest::layoutFollowsDialogUnits() {
     QSize size, minimum, maximum;
     std::vector<QRect> places;
     bool okIsDefault = false;
-    whenModalOpens([&](QWidget* d) {
+    const ModalAnswer answer([&](QWidget* d) {
         font = d->font();
         size = d->size();
         minimum = d->minimumSize();
@@ -462,7 +456,7 @@ void PromptDialogTest::centredOnOwnersWorkArea() {
     owner.setGeometry(10, 10, 200, 100);
     owner.show();
     QRect frame;
-    whenModalOpens([&](QWidget* d) {
+    const ModalAnswer answer([&](QWidget* d) {
         frame = d->frameGeometry();
         d->close();
     });
@@ -482,7 +476,7 @@ void PromptDialogTest::timersTickWhileOpen() {
     QObject::connect(&clock, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || !modal->isVisible()) return;
-        if (++ticksWhileOpen == 3) QTest::keyClick(editOf(modal), Qt::Key_Return);
+        if (++ticksWhileOpen == 3) QTest::keyClick(promptEdit(modal), Qt::Key_Return);
     });
     clock.start();
     const auto result = suanpan::promptInteger(nullptr, "?", "", "9");
