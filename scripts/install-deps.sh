@@ -24,6 +24,8 @@ tests=(
   # through the accessibility bus.
   xvfb xauth xdotool x11-utils imagemagick openbox
   dbus-x11 at-spi2-core python3-pyatspi
+  # The sources' format, checked against .clang-format.
+  clang-format
   # The icons, the desktop entry, the AppStream file and the .deb.
   librsvg2-bin desktop-file-utils appstream dpkg-dev
 )

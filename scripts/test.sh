@@ -4,12 +4,13 @@
 # and time, and fails if any stage failed.
 #   scripts/test.sh            the whole run (what CI runs)
 #   scripts/test.sh --quick    the Linux release build and its tests only
-# The whole run: a release build (warnings are errors) and its tests; a
-# short run of each fuzz target; the engine's tests built for aarch64
-# Linux, for Windows and with a 64-bit long double and run (under qemu-user
-# and Wine); the Windows program, its tests and its installer checked under
-# Wine; then a build with AddressSanitizer and UndefinedBehaviorSanitizer
-# and the tests once more.
+# Both first check that the sources follow .clang-format. The whole run:
+# a release build (warnings are errors) and its tests; a short run of each
+# fuzz target; the engine's tests built for aarch64 Linux, for Windows and
+# with a 64-bit long double and run (under qemu-user and Wine); the Windows
+# program, its tests and its installer checked under Wine; then a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer and the tests once
+# more.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,8 @@ release_build() {
     -DSUANPAN_TESTS=ON -DSUANPAN_BENCH=ON >/dev/null &&
     cmake --build build/release -j "$jobs"
 }
+# The sources follow .clang-format (scripts/format.sh formats them).
+format() { scripts/format.sh --check; }
 release_tests() {
   (cd build/release && ctest --output-on-failure -j "$jobs" -LE 'exhaustive|slow')
 }
@@ -46,7 +49,7 @@ sanitizers() {
     (cd build/sanitize && ctest --output-on-failure -j "$jobs" -LE 'exhaustive|slow|nosanitize')
 }
 
-stages=(dependencies release_build release_tests)
+stages=(dependencies format release_build release_tests)
 $quick || stages+=(fuzz cross_check windows sanitizers)
 
 report=()
