@@ -54,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const double d = std::bit_cast<double>(bits);
     const std::string dt = tally::formatNumber(d);
-    if (std::isfinite(d)) check(d, dt, 13);
-    else if (dt.find('#') == std::string::npos) std::abort();
+    if (std::isfinite(d))
+        check(d, dt, 13);
+    else if (dt.find('#') == std::string::npos)
+        std::abort();
 
     const float f = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
     const std::string ft = tally::formatNumber(f);

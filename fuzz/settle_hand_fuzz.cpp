@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string fields[9];
     int k = 0;
     for (std::size_t i = 8; i < size && k < 9; ++i) {
-        if (data[i] == 0xFF) ++k;
-        else fields[k] += static_cast<char>(data[i]);
+        if (data[i] == 0xFF)
+            ++k;
+        else
+            fields[k] += static_cast<char>(data[i]);
     }
     const tally::SettlementSettings settings{fields[0], fields[1], fields[2]};
     const tally::LastRowCells last{fields[3], fields[4], fields[5], fields[6], fields[7]};

@@ -36,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> texts(4);
     std::size_t k = 0;
     for (std::size_t i = 1; i < size && k < 4; ++i) {
-        if (data[i] == 0xFF) ++k;
-        else texts[k] += static_cast<char>(data[i]);
+        if (data[i] == 0xFF)
+            ++k;
+        else
+            texts[k] += static_cast<char>(data[i]);
     }
     std::vector<tally::SeatBalanceText> seats;
     for (int s = 1; s <= 4; ++s) {

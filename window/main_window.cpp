@@ -98,9 +98,9 @@ QIcon programIcon() {
 }  // namespace
 
 QString normalisedStepText(QStringView text) {
-    const auto clamped = std::clamp<std::int64_t>(readTypedInteger(text),
-                                                  std::numeric_limits<std::int32_t>::min(),
-                                                  std::numeric_limits<std::int32_t>::max());
+    const auto clamped =
+        std::clamp<std::int64_t>(readTypedInteger(text), std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max());
     return clamped == 0 ? QString() : QString::number(clamped);
 }
 
@@ -156,8 +156,8 @@ void MainWindow::buildFunctionMenu() {
     undoItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     redoItem_ = functionMenu_->addAction(redoItemText({}));
     redoItem_->setObjectName(QStringLiteral("redoItem"));
-    redoItem_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
-                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    redoItem_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     for (QAction* item : {undoItem_, redoItem_}) {
         item->setShortcutContext(Qt::WindowShortcut);
         addAction(item);
@@ -270,8 +270,8 @@ void MainWindow::buildControls() {
     stepLabel_ = label("stepLabel", {396, 34, 55, 24}, u"胡,多");
     stepEdit_ = edit("stepEdit", {456, 34, 68, 24}, Setting::Step, Qt::AlignHCenter, stepLabel_);
     priceLabel_ = label("priceLabel", {531, 34, 57, 24}, u"胡单价");
-    unitPriceEdit_ = edit("unitPriceEdit", {592, 34, 68, 24}, Setting::UnitPrice, Qt::AlignLeft,
-                          priceLabel_);
+    unitPriceEdit_ =
+        edit("unitPriceEdit", {592, 34, 68, 24}, Setting::UnitPrice, Qt::AlignLeft, priceLabel_);
 
     clockTimer_ = new QTimer(this);
     clockTimer_->setObjectName(QStringLiteral("clockTimer"));
@@ -325,10 +325,9 @@ void MainWindow::buildControls() {
     connect(recountButton_, &QPushButton::clicked, this, &MainWindow::onRecount);
     connect(tallyList_, &TallyList::rightPressed, this, &MainWindow::onTableRightPress);
 
-    tabOrder_ = {tallyList_,          twoPlayersRadio_,   threePlayersRadio_,
-                 fourPlayersRadio_,   recountButton_,     thresholdEdit_,
-                 stepEdit_,           unitPriceEdit_,     seatWonButtons_[0],
-                 seatWonButtons_[1],  seatWonButtons_[2], seatWonButtons_[3]};
+    tabOrder_ = {tallyList_,         twoPlayersRadio_,   threePlayersRadio_, fourPlayersRadio_,
+                 recountButton_,     thresholdEdit_,     stepEdit_,          unitPriceEdit_,
+                 seatWonButtons_[0], seatWonButtons_[1], seatWonButtons_[2], seatWonButtons_[3]};
     for (std::size_t i = 0; i < tabOrder_.size(); ++i) {
         tabOrder_[i]->setFocusPolicy(Qt::StrongFocus);
         if (i > 0) QWidget::setTabOrder(tabOrder_[i - 1], tabOrder_[i]);
@@ -360,15 +359,9 @@ void MainWindow::showMode(tally::PlayerMode mode) {
     if (radio->isChecked()) return;
     radio->setChecked(true);
     switch (mode) {
-        case tally::PlayerMode::TwoPlayers:
-            onTwoPlayers();
-            break;
-        case tally::PlayerMode::ThreePlayers:
-            onThreePlayers();
-            break;
-        case tally::PlayerMode::FourPlayers:
-            onFourPlayers();
-            break;
+        case tally::PlayerMode::TwoPlayers: onTwoPlayers(); break;
+        case tally::PlayerMode::ThreePlayers: onThreePlayers(); break;
+        case tally::PlayerMode::FourPlayers: onFourPlayers(); break;
     }
 }
 
@@ -468,8 +461,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                 normaliseStepEdit();
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -504,8 +496,7 @@ bool MainWindow::handleWindowKey(QWidget* target, QKeyEvent* event) {
             moveRadioSelection(radio, forward);
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

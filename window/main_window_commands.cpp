@@ -36,9 +36,9 @@ void MainWindow::onSeatWon(int seat) {
 
 void MainWindow::onRecount() {
     using namespace message_style;
-    const MessageResult answer = showMessage(QStringLiteral(u"您确定要重新记数吗！"),
-                                             kOkCancel | kIconQuestion,
-                                             QStringLiteral(u"温馨提示"));
+    const MessageResult answer =
+        showMessage(QStringLiteral(u"您确定要重新记数吗！"), kOkCancel | kIconQuestion,
+                    QStringLiteral(u"温馨提示"));
     if (answer == MessageResult::Cancel) return;
     std::optional<LedgerChange> reset = recount(*evening_);
     if (!reset) return;  // an empty table gets no reset row

@@ -60,9 +60,7 @@ void installChineseQtTexts() {
     }
 }
 
-const char* startupFailureText() {
-    return "运行时出错!\n\n错误信息：载入启动窗口失败\n";
-}
+const char* startupFailureText() { return "运行时出错!\n\n错误信息：载入启动窗口失败\n"; }
 
 int runMainWindow(const WindowBuilder& build) {
     std::unique_ptr<MainWindow> window = build();

@@ -35,18 +35,12 @@ std::vector<double> typicalDoubles() {
     std::vector<double> v;
     for (std::size_t i = 0; v.size() < kInputs; ++i) {
         switch (i % 4) {
-            case 0:
-                v.push_back(static_cast<double>(rng() % 1000) * 0.5 - 250);
-                break;
-            case 1:
-                v.push_back(static_cast<double>(rng() % 200));
-                break;
+            case 0: v.push_back(static_cast<double>(rng() % 1000) * 0.5 - 250); break;
+            case 1: v.push_back(static_cast<double>(rng() % 200)); break;
             case 2:
                 v.push_back(3.0 * static_cast<double>(static_cast<float>(0.1 * (rng() % 50))));
                 break;
-            default:
-                v.push_back(static_cast<double>(rng() % 100000) / 100);
-                break;
+            default: v.push_back(static_cast<double>(rng() % 100000) / 100); break;
         }
     }
     return v;
@@ -68,15 +62,11 @@ std::vector<float> typicalSingles() {
     std::vector<float> v;
     for (std::size_t i = 0; v.size() < kInputs; ++i) {
         switch (i % 3) {
-            case 0:
-                v.push_back(static_cast<float>(rng() % 1000) * 0.5f - 250);
-                break;
+            case 0: v.push_back(static_cast<float>(rng() % 1000) * 0.5f - 250); break;
             case 1:
                 v.push_back(static_cast<float>(0.1 * static_cast<double>(rng() % 300)) - 15);
                 break;
-            default:
-                v.push_back(static_cast<float>(rng() % 10000000) / 10);
-                break;
+            default: v.push_back(static_cast<float>(rng() % 10000000) / 10); break;
         }
     }
     return v;
@@ -261,15 +251,17 @@ BENCHMARK(settleHandDefaults);
 // Passes every result on to the usual display and keeps the CPU times: the
 // medians when there are repetitions, else the one run.
 class RatioRecorder : public benchmark::BenchmarkReporter {
-  public:
+public:
     explicit RatioRecorder(benchmark::BenchmarkReporter* display) : display_(display) {}
 
     bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             const std::string& name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Iteration) single_[name] = r.GetAdjustedCPUTime();
-            else if (r.aggregate_name == "median") median_[name] = r.GetAdjustedCPUTime();
+            if (r.run_type == Run::RT_Iteration)
+                single_[name] = r.GetAdjustedCPUTime();
+            else if (r.aggregate_name == "median")
+                median_[name] = r.GetAdjustedCPUTime();
         }
         display_->ReportRuns(runs);
     }
@@ -319,7 +311,7 @@ class RatioRecorder : public benchmark::BenchmarkReporter {
         }
     }
 
-  private:
+private:
     double cpuTime(const std::string& name) const {
         const auto& times = median_.empty() ? single_ : median_;
         const auto it = times.find(name);

@@ -47,8 +47,10 @@ protected:
             // paint is done once the event loop is back.
             QTimer::singleShot(0, this, [] {
                 const auto now = std::chrono::system_clock::now().time_since_epoch();
-                std::printf("first-paint-us %lld\n", static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+                std::printf(
+                    "first-paint-us %lld\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });

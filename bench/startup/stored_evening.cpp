@@ -37,12 +37,13 @@ int main(int argc, char** argv) {
             suanpan::EveningKeeper keeper(evening, history, work);
             keeper.start();  // the last evening is finished or empty: nothing is asked
             if (!keeper.keeping()) {
-                std::fprintf(stderr, "stored_evening: %s\n", qPrintable(keeper.store().faultDetail()));
+                std::fprintf(stderr, "stored_evening: %s\n",
+                             qPrintable(keeper.store().faultDetail()));
                 return 1;
             }
             for (int r = 0; r < (last ? rows : 20); ++r) {
                 auto hand = suanpan::wonHand(evening, 1 + (r + e) % 4, 9 + r % 7,
-                                              evening.setting(suanpan::Setting::Step));
+                                             evening.setting(suanpan::Setting::Step));
                 if (!hand) return 1;
                 history.perform(std::move(*hand));
             }

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
         page[0] = char(i);
         auto start = Clock::now();
         ok = ::pwrite(fd, page.data(), 4096, 0) == 4096 && ::fdatasync(fd) == 0;
-        overwrite.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        overwrite.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         start = Clock::now();
         ok = ok && ::pwrite(fd, page.data(), page.size(), end) == ssize_t(page.size()) &&
              ::fdatasync(fd) == 0;

@@ -15,12 +15,14 @@ namespace {
 // A random evening of won hands, with a reset row halfway.
 TrendData evening(int rows) {
     TrendData data;
-    data.seats = {{1, u"甲方（老王）"_qs}, {2, u"乙方"_qs}, {3, u"丙方"_qs}, {4, u"丁方（小李）"_qs}};
+    data.seats = {
+        {1, u"甲方（老王）"_qs}, {2, u"乙方"_qs}, {3, u"丙方"_qs}, {4, u"丁方（小李）"_qs}};
     std::array<double, 4> balance{};
     std::uint32_t seed = 7;
     const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     for (int r = 0; r < rows; ++r) {
-        TrendRow row{QString::number(r + 1), u"甲方胡06胡,每人出:0.5元,共收:1.5元"_qs, r == rows / 2, {}};
+        TrendRow row{
+            QString::number(r + 1), u"甲方胡06胡,每人出:0.5元,共收:1.5元"_qs, r == rows / 2, {}};
         if (row.reset) balance = {};
         const int winner = int(next() % 4);
         const double pay = 0.5 * (1 + next() % 4);

@@ -24,9 +24,9 @@
 #include "book/book_window.hpp"
 #include "modal_driver.hpp"
 #include "started_window.hpp"
-#include "text/gbk.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
+#include "text/gbk.hpp"
 
 using namespace suanpan;
 using namespace suanpan::testing;
@@ -171,8 +171,9 @@ void wonHandKeptOnDisk(benchmark::State& state) {
     const int rows = int(state.range(0));
     QTemporaryDir data;
     QProcess stored;
-    stored.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../startup/stored_evening"),
-                 {data.path(), QString::number(rows)});
+    stored.start(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../startup/stored_evening"),
+        {data.path(), QString::number(rows)});
     if (!stored.waitForFinished(600000) || stored.exitCode() != 0) {
         state.SkipWithError("stored_evening did not make the evening");
         return;
@@ -232,8 +233,9 @@ bool startRestored(StartedWindow& window, const QString& folder, int rows, int e
     const QString kept = made.filePath(QStringLiteral("%1-%2").arg(rows).arg(evenings));
     if (!QFileInfo::exists(QDir(kept).filePath(file))) {
         QProcess stored;
-        stored.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../startup/stored_evening"),
-                     {kept, QString::number(rows), QString::number(evenings)});
+        stored.start(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../startup/stored_evening"),
+            {kept, QString::number(rows), QString::number(evenings)});
         if (!stored.waitForFinished(600000) || stored.exitCode() != 0) return false;
     }
     if (!QFile::copy(QDir(kept).filePath(file), QDir(folder).filePath(file))) return false;
@@ -323,11 +325,18 @@ void bookFollowsAHand(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(bookOpens)->DenseRange(0, 2)->UseManualTime()->Iterations(20)
+BENCHMARK(bookOpens)->DenseRange(0, 2)->UseManualTime()->Iterations(20)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(bookFollowsAHand)
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(bookFollowsAHand)->DenseRange(0, 2)->UseManualTime()->Iterations(100)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(wonHandKeptOnDisk)->Arg(10)->Arg(10000)->UseManualTime()->Iterations(500)
+BENCHMARK(wonHandKeptOnDisk)
+    ->Arg(10)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(500)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(appendRowAndWriteCells)->Arg(10)->Arg(100000);
 BENCHMARK(readCellOfLastRow)->Arg(10)->Arg(100000);

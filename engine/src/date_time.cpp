@@ -67,7 +67,7 @@ std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
 }
 
 std::string formatDateTime(double dateTime) {
-    constexpr double kLatest = 2958465;   // 31 December 9999 00:00:00
+    constexpr double kLatest = 2958465;    // 31 December 9999 00:00:00
     constexpr double kEarliest = -657434;  // 1 January 100 00:00:00
     double t = dateTime;
     if (t > kLatest || std::isnan(t)) t = kLatest;

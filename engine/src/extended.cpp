@@ -163,7 +163,8 @@ std::uint64_t narrow(Extended x, int precision, int exponentBits) {
     // For a normal result, m carries the implicit bit into the exponent
     // field, and a rounding carry to 2^precision raises the exponent.
     const std::uint64_t bits =
-        u.e >= minExponent ? (static_cast<std::uint64_t>(u.e + maxExponent - 1) << fractionBits) + m : m;
+        u.e >= minExponent ? (static_cast<std::uint64_t>(u.e + maxExponent - 1) << fractionBits) + m
+                           : m;
     if (bits >> fractionBits >= topField) return inf;
     return sign | bits;
 }
@@ -192,14 +193,15 @@ Extended fromBinary(bool negative, std::uint64_t field, std::uint64_t fraction, 
 
 Extended Extended::fromDoubleSpecial(double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    return fromBinary(bits >> 63, (bits >> 52) & 0x7FF, bits & ((std::uint64_t{1} << 52) - 1), 53, 11);
+    return fromBinary(bits >> 63, (bits >> 52) & 0x7FF, bits & ((std::uint64_t{1} << 52) - 1), 53,
+                      11);
 }
 
 Extended Extended::fromFloatSpecial(float value) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
-    return fromBinary(bits >> 31, (bits >> 23) & 0xFF, bits & ((std::uint32_t{1} << 23) - 1), 24, 8);
+    return fromBinary(bits >> 31, (bits >> 23) & 0xFF, bits & ((std::uint32_t{1} << 23) - 1), 24,
+                      8);
 }
-
 
 double Extended::toDoubleSpecial() const { return std::bit_cast<double>(narrow(*this, 53, 11)); }
 

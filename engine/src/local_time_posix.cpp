@@ -16,7 +16,8 @@ std::optional<std::int32_t> localOffsetSeconds(std::int64_t unixSeconds) {
     const std::int64_t localSecond = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
     const DayAndSecond utc = splitUnixSeconds(unixSeconds);
     // daysFromCivil counts from 30 December 1899: 25569 days before 1970.
-    return static_cast<std::int32_t>((localDay - 25569 - utc.day) * 86400 + localSecond - utc.second);
+    return static_cast<std::int32_t>((localDay - 25569 - utc.day) * 86400 + localSecond -
+                                     utc.second);
 }
 
 }  // namespace tally::detail

@@ -15,10 +15,10 @@ namespace tally {
 namespace {
 
 // Correctly rounded powers of ten, 10^0 .. 10^39, as a double literal gives them.
-constexpr double kPowersOfTen[] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-    1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27,
-    1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39};
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19,
+                                   1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29,
+                                   1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39};
 
 // trunc(e x log10 2) for the binary exponents e = -128 .. 127. No product
 // lies within 0.004 of a whole number, so double arithmetic gives the same
@@ -259,15 +259,19 @@ bool thirteenDigits(std::uint64_t m, int e, std::uint64_t& digits, int& x) {
     // m × significand has 181 bits; the low 64 are cut off.
     const Wide product = Wide{m} * p.high + ((Wide{m} * p.low) >> 64);
     Scaled u(product, -(e + binaryExponent(k) + 64));
-    if (u.whole < 1'000'000'000'000) u.timesTen();
-    else ++x;
+    if (u.whole < 1'000'000'000'000)
+        u.timesTen();
+    else
+        ++x;
     // The significand and the product are cut off, so `fraction` lies below
     // the exact one by less than 1.002 units before the times ten, and less
     // than 11 after it.
     constexpr std::uint64_t kThreshold =
         static_cast<std::uint64_t>((Wide{9999} << 64) / 20000) + 1;  // > 0.49995 × 2^64
-    if (u.fraction >= kThreshold) ++u.whole;
-    else if (u.fraction > kThreshold - 16) return false;
+    if (u.fraction >= kThreshold)
+        ++u.whole;
+    else if (u.fraction > kThreshold - 16)
+        return false;
     if (u.whole == 10'000'000'000'000) {
         u.whole = 1'000'000'000'000;
         ++x;
@@ -296,8 +300,10 @@ bool sixDigits(std::uint32_t bits, std::uint64_t& digits, int& x) {
     const int k = 4 - x;  // w = |v| × 10^k is in [10^4, 10^6)
     const PowerOfTen& p = powerOfTen(k);
     Scaled w(Wide{m} * p.high, -(e + binaryExponent(k) + 64));
-    if (w.whole < 100'000) w.timesTen();
-    else ++x;
+    if (w.whole < 100'000)
+        w.timesTen();
+    else
+        ++x;
     // The 64-bit significand errs by less than 2^-63 relative: less than
     // 2^-42 in w.
     constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;

@@ -272,8 +272,10 @@ std::int32_t floorToInt(double x) {
     const Extended f = ex - i;
     Extended y = ex;
     if (abs(f) > Extended(0.999999999999)) {
-        if (x > 0) y = i + Extended(1);
-        else if (x < 0) y = i - Extended(1);
+        if (x > 0)
+            y = i + Extended(1);
+        else if (x < 0)
+            y = i - Extended(1);
     }
     const std::int64_t whole = truncateToInt64(floor(y));
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));

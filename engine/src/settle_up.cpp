@@ -99,9 +99,11 @@ struct PartitionSearch {
                 if (a[i] == g) ma[na++] = i;
                 if (b[i] == g) mb[nb++] = i;
             }
-            if (std::lexicographical_compare(ma.begin(), ma.begin() + na, mb.begin(), mb.begin() + nb))
+            if (std::lexicographical_compare(ma.begin(), ma.begin() + na, mb.begin(),
+                                             mb.begin() + nb))
                 return true;
-            if (std::lexicographical_compare(mb.begin(), mb.begin() + nb, ma.begin(), ma.begin() + na))
+            if (std::lexicographical_compare(mb.begin(), mb.begin() + nb, ma.begin(),
+                                             ma.begin() + na))
                 return false;
         }
         return false;
@@ -115,7 +117,8 @@ struct PartitionSearch {
             for (std::size_t i = 0; i < amounts.size(); ++i) sums[current[i]] += amounts[i];
             for (int g = 0; g < groups; ++g)
                 if (sums[g] != 0) return;
-            if (!found || groups > bestGroups || (groups == bestGroups && before(current, best, groups))) {
+            if (!found || groups > bestGroups ||
+                (groups == bestGroups && before(current, best, groups))) {
                 best = current;
                 bestGroups = groups;
                 found = true;
@@ -179,12 +182,15 @@ SettleUpOutcome settleUp(std::span<const SeatBalanceText> given) {
     for (SeatSettlement& s : plan.seats)
         if ((s.balance > 0 && plan.difference > 0) || (s.balance < 0 && plan.difference < 0))
             side.push_back(&s);
-    std::stable_sort(side.begin(), side.end(), [](const SeatSettlement* a, const SeatSettlement* b) {
-        return (a->balance < 0 ? -a->balance : a->balance) > (b->balance < 0 ? -b->balance : b->balance);
-    });
+    std::stable_sort(side.begin(), side.end(),
+                     [](const SeatSettlement* a, const SeatSettlement* b) {
+                         return (a->balance < 0 ? -a->balance : a->balance) >
+                                (b->balance < 0 ? -b->balance : b->balance);
+                     });
     std::int64_t left = plan.difference;
     for (SeatSettlement* s : side) {
-        s->unsettled = plan.difference > 0 ? std::min(left, s->balance) : std::max(left, s->balance);
+        s->unsettled =
+            plan.difference > 0 ? std::min(left, s->balance) : std::max(left, s->balance);
         left -= s->unsettled;
     }
 
@@ -221,9 +227,10 @@ SettleUpOutcome settleUp(std::span<const SeatBalanceText> given) {
             amounts[creditor] -= fen;
         }
     }
-    std::sort(plan.transfers.begin(), plan.transfers.end(), [](const Transfer& a, const Transfer& b) {
-        return a.payer != b.payer ? a.payer < b.payer : a.payee < b.payee;
-    });
+    std::sort(plan.transfers.begin(), plan.transfers.end(),
+              [](const Transfer& a, const Transfer& b) {
+                  return a.payer != b.payer ? a.payer < b.payer : a.payee < b.payee;
+              });
     return plan;
 }
 

@@ -71,14 +71,15 @@ SettlementOutcome settleHand(SeatIndex seat, PlayerMode mode, const SettlementSe
         balance[k] = k == seat ? toSingle(b + X(winnerGain)) : toSingle(b - X(p));
     }
 
-    out.newRow[0] = mode == PlayerMode::FourPlayers
-                        ? formatNumber(toDouble(X(previousRowNumber) + X(1)))
-                        : formatNumber(static_cast<std::int32_t>(
-                              static_cast<std::uint32_t>(rowCount) + 1u));
+    out.newRow[0] =
+        mode == PlayerMode::FourPlayers
+            ? formatNumber(toDouble(X(previousRowNumber) + X(1)))
+            : formatNumber(static_cast<std::int32_t>(static_cast<std::uint32_t>(rowCount) + 1u));
     for (int k = 1; k <= 4; ++k) out.newRow[k] = k <= seatsInPlay ? formatNumber(balance[k]) : "";
     out.newRow[5] = out.handSummary;
 
-    out.handsText = formatNumber(static_cast<std::int32_t>(static_cast<std::uint32_t>(rowCount) + 1u));
+    out.handsText =
+        formatNumber(static_cast<std::int32_t>(static_cast<std::uint32_t>(rowCount) + 1u));
     out.winnerCounterText = formatNumber(toDouble(X(parseNumber(winnerCounter)) + X(1)));
     return out;
 }

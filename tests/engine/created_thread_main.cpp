@@ -26,7 +26,8 @@ DWORD WINAPI runTests(LPVOID result) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     bool inCreatedThread = false;
-    for (int i = 1; i < argc; ++i) inCreatedThread |= std::strcmp(argv[i], "--in-created-thread") == 0;
+    for (int i = 1; i < argc; ++i)
+        inCreatedThread |= std::strcmp(argv[i], "--in-created-thread") == 0;
     if (!inCreatedThread) return RUN_ALL_TESTS();
 
     int result = 1;

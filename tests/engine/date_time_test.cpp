@@ -69,7 +69,7 @@ TEST(LocalTimeInNewYork, SummerAndWinterBeforeAndAfter1970) {
     if (tz == nullptr || std::string(tz) != "America/New_York")
         GTEST_SKIP() << "needs TZ=America/New_York, as ctest sets it";
     const std::pair<std::int64_t, const char*> cases[] = {
-        {unixSeconds(1960, 6, 1, 12), "1960年6月1日8时"},     // summer time
+        {unixSeconds(1960, 6, 1, 12), "1960年6月1日8时"},  // summer time
         {unixSeconds(1960, 1, 15, 12), "1960年1月15日7时"},
         {unixSeconds(1969, 12, 31, 12) + 59, "1969年12月31日7时0分59秒"},
         {unixSeconds(1970, 1, 1, 3), "1969年12月31日22时"},
@@ -89,8 +89,10 @@ protected:
         if (tz) saved_ = tz, hadTz_ = true;
     }
     void TearDown() override {
-        if (hadTz_) setenv("TZ", saved_.c_str(), 1);
-        else unsetenv("TZ");
+        if (hadTz_)
+            setenv("TZ", saved_.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
     static void useZone(const char* zone) {
@@ -112,8 +114,7 @@ TEST_F(LocalTime, FollowsTheZoneAndItsSummerTime) {
     EXPECT_EQ(utf8(formatDateTime(tally::dateTimeFromUnixSeconds(1297592510))),
               "2011年2月13日18时21分50秒");
     useZone("EST5EDT,M3.2.0,M11.1.0");  // New York rules: 1 July is summer time
-    EXPECT_EQ(utf8(formatDateTime(tally::dateTimeFromUnixSeconds(1309521600))),
-              "2011年7月1日8时");
+    EXPECT_EQ(utf8(formatDateTime(tally::dateTimeFromUnixSeconds(1309521600))), "2011年7月1日8时");
     EXPECT_DOUBLE_EQ(tally::dateTimeFromUnixSeconds(-86400), 25567.0 + 19.0 / 24);
 }
 

@@ -23,8 +23,8 @@
 #include <variant>
 #include <vector>
 
-#include "tally/extended.hpp"
 #include "tally/date_time.hpp"
+#include "tally/extended.hpp"
 #include "tally/number_format.hpp"
 #include "tally/number_parse.hpp"
 #include "tally/settlement.hpp"
@@ -49,7 +49,8 @@ constexpr int kPairs = 1 << 20;  // per kind of operand
 long double hardware(X x) {
     unsigned char bytes[sizeof(long double)] = {};
     const u64 sig = x.significand();
-    const auto signExponent = static_cast<std::uint16_t>((x.negative() ? 0x8000 : 0) | x.exponent());
+    const auto signExponent =
+        static_cast<std::uint16_t>((x.negative() ? 0x8000 : 0) | x.exponent());
     std::memcpy(bytes, &sig, 8);
     std::memcpy(bytes + 8, &signExponent, 2);
     long double r;
@@ -123,8 +124,8 @@ protected:
             check(r.name, a, b, r.ours, r.x87);
             checkNarrowing(r.ours, r.x87);
         }
-        const u64 ours = (a < b) | (a <= b) << 1 | (a > b) << 2 | (a >= b) << 3 | (a == b) << 4 |
-                         (a != b) << 5;
+        const u64 ours =
+            (a < b) | (a <= b) << 1 | (a > b) << 2 | (a >= b) << 3 | (a == b) << 4 | (a != b) << 5;
         const u64 x87 = (ha < hb) | (ha <= hb) << 1 | (ha > hb) << 2 | (ha >= hb) << 3 |
                         (ha == hb) << 4 | (ha != hb) << 5;
         checkBits("comparisons", a, ours, x87);
@@ -158,16 +159,13 @@ protected:
     X anyValue() {
         const bool negative = rng_() & 1;
         switch (rng_() % 64) {
-            case 0:
-                return X::fromBits(negative, 0, 0);
-            case 1:
-                return X::fromBits(negative, 0x7FFF, kTop);
-            case 2:
-                return X::fromBits(negative, 0x7FFF, kTop | (rng_() >> 1 | 1));  // NaN
-            case 3:
-                return X::fromBits(negative, 0, (rng_() >> 1) >> (rng_() % 64) | 1);
+            case 0: return X::fromBits(negative, 0, 0);
+            case 1: return X::fromBits(negative, 0x7FFF, kTop);
+            case 2: return X::fromBits(negative, 0x7FFF, kTop | (rng_() >> 1 | 1));  // NaN
+            case 3: return X::fromBits(negative, 0, (rng_() >> 1) >> (rng_() % 64) | 1);
             default:
-                return X::fromBits(negative, static_cast<std::uint16_t>(1 + rng_() % 0x7FFE), rng_() | kTop);
+                return X::fromBits(negative, static_cast<std::uint16_t>(1 + rng_() % 0x7FFE),
+                                   rng_() | kTop);
         }
     }
 
@@ -214,8 +212,10 @@ TEST_F(X87, ExactTies) {
             const u64 ma = (rng_() >> (64 - bitsA)) | 1 | (u64{1} << (bitsA - 1));
             const u64 mb = (rng_() >> (64 - bitsB)) | 1 | (u64{1} << (bitsB - 1));
             const int scale = static_cast<int>(rng_() % 400) - 200;
-            checkPair(X::fromBits(false, static_cast<std::uint16_t>(kBias + scale + bitsA - 1), ma << (64 - bitsA)),
-                      X::fromBits(rng_() & 1, static_cast<std::uint16_t>(kBias + bitsB - 1), mb << (64 - bitsB)));
+            checkPair(X::fromBits(false, static_cast<std::uint16_t>(kBias + scale + bitsA - 1),
+                                  ma << (64 - bitsA)),
+                      X::fromBits(rng_() & 1, static_cast<std::uint16_t>(kBias + bitsB - 1),
+                                  mb << (64 - bitsB)));
         }
 
         // Quotients within a hair of halfway: a = b x (a 65-bit odd number),
@@ -225,12 +225,14 @@ TEST_F(X87, ExactTies) {
         const u128 product = u128{divisor} * tie;
         const int shift = 128 - (product >> 127 ? 128 : 127);
         const u64 dividend = static_cast<u64>((product << shift) >> 64);
-        checkPair(X::fromBits(false, kBias, dividend | kTop), X::fromBits(rng_() & 1, kBias, divisor << 1));
+        checkPair(X::fromBits(false, kBias, dividend | kTop),
+                  X::fromBits(rng_() & 1, kBias, divisor << 1));
 
         // Narrowing: halfway between two doubles or two singles, normal or
         // subnormal.
         const bool single = rng_() & 1;
-        const int e = single ? -160 + static_cast<int>(rng_() % 300) : -1090 + static_cast<int>(rng_() % 2120);
+        const int e = single ? -160 + static_cast<int>(rng_() % 300)
+                             : -1090 + static_cast<int>(rng_() % 2120);
         const int minExponent = single ? -126 : -1022;
         const int cut = std::min(63, (single ? 40 : 11) + std::max(0, minExponent - e));
         const u64 half = u64{1} << (cut - 1);
@@ -254,7 +256,8 @@ TEST_F(X87, HeavyCancellation) {
         // One exponent apart: 1.000...x against 0.111...y.
         const u64 low = rng_() >> (1 + rng_() % 63);
         const X justAbove = X::fromBits(false, a.exponent(), kTop | low);
-        const X justBelow = X::fromBits(true, static_cast<std::uint16_t>(a.exponent() - 1), ~u64{0} ^ (rng_() & low));
+        const X justBelow = X::fromBits(true, static_cast<std::uint16_t>(a.exponent() - 1),
+                                        ~u64{0} ^ (rng_() & low));
         checkPair(justAbove, justBelow);
     }
     expectNoDifferences(39LL * kPairs);
@@ -267,9 +270,9 @@ TEST_F(X87, ResultsAtTheEdgesOfDoubleAndSingle) {
     for (int i = 0; i < kPairs; ++i) {
         const int edge = edges[rng_() % std::size(edges)];
         const int split = static_cast<int>(rng_() % 64) - 32;
-        checkPair(near(edge, 2), near(edge, 2));                // a + b near the edge
-        checkPair(near(edge - split, 3), near(split, 3));       // a * b near the edge
-        checkPair(near(edge + split, 3), near(split, 3));       // a / b near the edge
+        checkPair(near(edge, 2), near(edge, 2));           // a + b near the edge
+        checkPair(near(edge - split, 3), near(split, 3));  // a * b near the edge
+        checkPair(near(edge + split, 3), near(split, 3));  // a / b near the edge
         checkOne(near(edge, 60));
     }
     expectNoDifferences(43LL * kPairs);
@@ -280,7 +283,8 @@ TEST_F(X87, ConversionsAreExact) {
         const u64 bits = rng_();
         const auto i64 = static_cast<std::int64_t>(bits >> (rng_() % 64));
         const auto i32 = static_cast<std::int32_t>(bits);
-        const double d = std::bit_cast<double>(bits);  // NaNs, signalling ones and subnormals included
+        const double d =
+            std::bit_cast<double>(bits);  // NaNs, signalling ones and subnormals included
         const float f = std::bit_cast<float>(static_cast<std::uint32_t>(bits >> 32));
         const X none;
         check("from int64", none, none, X(i64), static_cast<long double>(i64));
@@ -345,7 +349,8 @@ TEST(X87Exhaustive, DISABLED_RoundToSixDigitsOfEverySingle) {
             __asm__ volatile("fldcw %0" : : "m"(extended));
             for (std::uint64_t bits = t; bits <= 0xFFFFFFFF; bits += threads) {
                 const float x = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-                if (std::bit_cast<u64>(tally::roundToSixDigits(x)) != std::bit_cast<u64>(roundToSixDigitsOnX87(x)))
+                if (std::bit_cast<u64>(tally::roundToSixDigits(x)) !=
+                    std::bit_cast<u64>(roundToSixDigitsOnX87(x)))
                     ++differences[t];
             }
         });
@@ -369,8 +374,9 @@ std::int32_t floorToIntOnX87(double x) {
 TEST_F(X87, FloorToIntOfRandomDoubles) {
     for (int i = 0; i < 4 * kPairs; ++i) {
         // Whole numbers, values a hair below them, and random encodings.
-        const double whole = static_cast<double>(static_cast<std::int64_t>(rng_() >> (rng_() % 64))) *
-                             (rng_() & 1 ? 1 : -1);
+        const double whole =
+            static_cast<double>(static_cast<std::int64_t>(rng_() >> (rng_() % 64))) *
+            (rng_() & 1 ? 1 : -1);
         const double x = i % 3 == 0   ? std::bit_cast<double>(rng_())
                          : i % 3 == 1 ? whole - std::ldexp(static_cast<double>(rng_() % 10000), -52)
                                       : whole + static_cast<double>(rng_() % 1000000) * 1e-18;

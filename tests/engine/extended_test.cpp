@@ -37,9 +37,10 @@ void expectSame(X got, X want, const char* what) {
 
 TEST(Extended, ConvertsExactly) {
     expectSame(X(std::int32_t{-1}), X::fromBits(true, kBias, kTop), "-1");
-    expectSame(X(std::numeric_limits<std::int64_t>::min()), X::fromBits(true, kBias + 63, kTop), "-2^63");
-    expectSame(X(std::numeric_limits<std::int64_t>::max()), X::fromBits(false, kBias + 62, ~std::uint64_t{1}),
-               "2^63 - 1");
+    expectSame(X(std::numeric_limits<std::int64_t>::min()), X::fromBits(true, kBias + 63, kTop),
+               "-2^63");
+    expectSame(X(std::numeric_limits<std::int64_t>::max()),
+               X::fromBits(false, kBias + 62, ~std::uint64_t{1}), "2^63 - 1");
     expectSame(X(std::int64_t{0}), X(), "0");
     expectSame(X(-0.0), X::fromBits(true, 0, 0), "-0");
     // The smallest subnormals become normal extended values.
@@ -113,11 +114,14 @@ TEST(Extended, NarrowsCorrectlyRounded) {
         {"2^-126 - 2^-150", power2(-126) - power2(-150), 0x1p-126 - 0x1p-150, FLT_MIN},
         {"2^-1022 - 2^-1075", power2(-1022) - power2(-1075), DBL_MIN, 0.0f},
         // Overflow: the largest finite values and the tie above them.
-        {"DBL_MAX + half ulp", X(DBL_MAX) + power2(970), inf, std::numeric_limits<float>::infinity()},
-        {"DBL_MAX + a bit less", X(DBL_MAX) + power2(969), DBL_MAX, std::numeric_limits<float>::infinity()},
+        {"DBL_MAX + half ulp", X(DBL_MAX) + power2(970), inf,
+         std::numeric_limits<float>::infinity()},
+        {"DBL_MAX + a bit less", X(DBL_MAX) + power2(969), DBL_MAX,
+         std::numeric_limits<float>::infinity()},
         {"FLT_MAX + half ulp", X(FLT_MAX) + power2(103), static_cast<double>(FLT_MAX) + 0x1p103,
          std::numeric_limits<float>::infinity()},
-        {"FLT_MAX + a bit less", X(FLT_MAX) + power2(102), static_cast<double>(FLT_MAX) + 0x1p102, FLT_MAX},
+        {"FLT_MAX + a bit less", X(FLT_MAX) + power2(102), static_cast<double>(FLT_MAX) + 0x1p102,
+         FLT_MAX},
         {"DBL_MAX squared", X(DBL_MAX) * X(DBL_MAX), inf, std::numeric_limits<float>::infinity()},
         {"-DBL_MAX x 2", X(-DBL_MAX) * X(2), -inf, -std::numeric_limits<float>::infinity()},
         {"-2^-2000", -power2(-2000), -0.0, -0.0f},

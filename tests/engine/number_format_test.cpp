@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         SingleCase{std::bit_cast<float>(0xeee5ca5bu), "-3.55584e+028"},
         // Subnormals keep fewer digits; the smallest ones vanish.
         SingleCase{1.23456e-40f, "1.2346e-040"}, SingleCase{FLT_MIN, "1.17549e-038"},
-        SingleCase{std::numeric_limits<float>::denorm_min(), "0"},
-        SingleCase{4.2e-45f, "0"},
+        SingleCase{std::numeric_limits<float>::denorm_min(), "0"}, SingleCase{4.2e-45f, "0"},
         // The step between fixed and exponent form.
         SingleCase{0.00012345f, "0.00012345"}, SingleCase{123456.0f, "123456"},
         SingleCase{1.0e6f, "1e+006"}));
@@ -73,22 +72,21 @@ TEST_P(DoubleText, ShowsThirteenSignificantDigits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Figures, DoubleText,
-    ::testing::Values(
-        DoubleCase{1.5, "1.5"}, DoubleCase{3.0, "3"}, DoubleCase{4.5, "4.5"},
-        DoubleCase{-13.5, "-13.5"}, DoubleCase{3.0000001, "3.0000001"},
-        DoubleCase{1.0 / 3, "0.3333333333333"}, DoubleCase{1e20, "1e+020"},
-        DoubleCase{1e13, "1e+013"}, DoubleCase{1234567890123.0, "1234567890123"},
-        DoubleCase{12345678901234.0, "1.234567890123e+013"}, DoubleCase{0.00001, "1e-005"},
-        DoubleCase{0.0001, "0.0001"}, DoubleCase{-0.0, "0"},
-        DoubleCase{DBL_MAX, "1.797693134862e+308"},
-        DoubleCase{std::numeric_limits<double>::denorm_min(), "4.940656458412e-324"},
-        DoubleCase{9999999999999.5, "1e+013"}, DoubleCase{1e100, "1e+100"},
-        // A single times a whole number, formed as a double, shows the
-        // single's error.
-        DoubleCase{3 * static_cast<double>(0.1f), "0.3000000044703"},
-        DoubleCase{2 * static_cast<double>(0.1f), "0.2000000029802"},
-        DoubleCase{3 * static_cast<double>(0.3f), "0.9000000357628"},
-        DoubleCase{2 * static_cast<double>(0.3f), "0.6000000238419"}));
+    ::testing::Values(DoubleCase{1.5, "1.5"}, DoubleCase{3.0, "3"}, DoubleCase{4.5, "4.5"},
+                      DoubleCase{-13.5, "-13.5"}, DoubleCase{3.0000001, "3.0000001"},
+                      DoubleCase{1.0 / 3, "0.3333333333333"}, DoubleCase{1e20, "1e+020"},
+                      DoubleCase{1e13, "1e+013"}, DoubleCase{1234567890123.0, "1234567890123"},
+                      DoubleCase{12345678901234.0, "1.234567890123e+013"},
+                      DoubleCase{0.00001, "1e-005"}, DoubleCase{0.0001, "0.0001"},
+                      DoubleCase{-0.0, "0"}, DoubleCase{DBL_MAX, "1.797693134862e+308"},
+                      DoubleCase{std::numeric_limits<double>::denorm_min(), "4.940656458412e-324"},
+                      DoubleCase{9999999999999.5, "1e+013"}, DoubleCase{1e100, "1e+100"},
+                      // A single times a whole number, formed as a double, shows the
+                      // single's error.
+                      DoubleCase{3 * static_cast<double>(0.1f), "0.3000000044703"},
+                      DoubleCase{2 * static_cast<double>(0.1f), "0.2000000029802"},
+                      DoubleCase{3 * static_cast<double>(0.3f), "0.9000000357628"},
+                      DoubleCase{2 * static_cast<double>(0.3f), "0.6000000238419"}));
 
 // The digits are decided first at 17 places, then at 13: a value just below
 // a half at the 14th digit whose 18th digit rounds it up to the half goes up,
@@ -99,10 +97,10 @@ TEST(DoubleText, RoundsInTwoSteps) {
         const char* text;
     };
     const Case cases[] = {
-        {0x3cea84fc24988dccull, "2.94425288551e-015"},     // ...5509499956...
-        {0x31fe11de4d4793f6ull, "6.970942551983e-068"},    // ...51982499967...
-        {0x37a770c201247f31ull, "1.3454164371e-040"},      // ...7099499950...
-        {0x345be9dfdd5b4291ull, "1.778755440364e-056"},    // ...036349998375...
+        {0x3cea84fc24988dccull, "2.94425288551e-015"},   // ...5509499956...
+        {0x31fe11de4d4793f6ull, "6.970942551983e-068"},  // ...51982499967...
+        {0x37a770c201247f31ull, "1.3454164371e-040"},    // ...7099499950...
+        {0x345be9dfdd5b4291ull, "1.778755440364e-056"},  // ...036349998375...
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatNumber(std::bit_cast<double>(c.bits)), c.text) << std::hex << c.bits;
@@ -133,17 +131,17 @@ TEST_P(DoubleSpecial, ShowsItsKind) {
     EXPECT_EQ(formatNumber(std::bit_cast<double>(GetParam().bits)), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BitPatterns, DoubleSpecial,
-    ::testing::Values(SpecialCase{0x7FF0000000000000ull, "1.#INF"},
-                      SpecialCase{0xFFF0000000000000ull, "-1.#INF"},
-                      SpecialCase{0xFFF8000000000000ull, "-1.#IND"},  // 0 * inf, 0 / 0
-                      SpecialCase{0x7FF8000000000000ull, "1.#QNAN"},
-                      SpecialCase{0xFFF8000000000001ull, "-1.#QNAN"},
-                      SpecialCase{0x7FFFFFFFFFFFFFFFull, "1.#QNAN"},
-                      SpecialCase{0x7FF0000000000001ull, "1.#SNAN"},
-                      SpecialCase{0xFFF4000000000000ull, "-1.#SNAN"},
-                      SpecialCase{0x8000000000000000ull, "0"}));
+INSTANTIATE_TEST_SUITE_P(BitPatterns, DoubleSpecial,
+                         ::testing::Values(SpecialCase{0x7FF0000000000000ull, "1.#INF"},
+                                           SpecialCase{0xFFF0000000000000ull, "-1.#INF"},
+                                           SpecialCase{0xFFF8000000000000ull,
+                                                       "-1.#IND"},  // 0 * inf, 0 / 0
+                                           SpecialCase{0x7FF8000000000000ull, "1.#QNAN"},
+                                           SpecialCase{0xFFF8000000000001ull, "-1.#QNAN"},
+                                           SpecialCase{0x7FFFFFFFFFFFFFFFull, "1.#QNAN"},
+                                           SpecialCase{0x7FF0000000000001ull, "1.#SNAN"},
+                                           SpecialCase{0xFFF4000000000000ull, "-1.#SNAN"},
+                                           SpecialCase{0x8000000000000000ull, "0"}));
 
 TEST(SingleSpecial, EveryNaNShowsQuietNaN) {
     const std::uint32_t patterns[] = {0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0xFFBFFFFFu,
@@ -158,7 +156,10 @@ TEST(SingleSpecial, EveryNaNShowsQuietNaN) {
 
 TEST(IntegerText, PlainDecimal) {
     const std::pair<std::int32_t, const char*> cases[] = {
-        {0, "0"}, {-12, "-12"}, {7, "7"}, {2147483647, "2147483647"},
+        {0, "0"},
+        {-12, "-12"},
+        {7, "7"},
+        {2147483647, "2147483647"},
         {std::numeric_limits<std::int32_t>::min(), "-2147483648"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(formatNumber(value), text);
 }
@@ -177,9 +178,9 @@ TEST(RoundToSixDigits, KeepsExtendedPrecisionBetweenSteps) {
 }
 
 TEST(RoundToSixDigits, HalvesGoAwayFromZeroKeepingTheSign) {
-    const std::pair<float, double> cases[] = {
-        {520646.5f, 520647.0}, {-24941.75f, -24941.8}, {0.1f, 0.1}, {-0.0f, 0.0},
-        {999999.5f, 1e6},      {1234567.0f, 1234570.0}};
+    const std::pair<float, double> cases[] = {{520646.5f, 520647.0}, {-24941.75f, -24941.8},
+                                              {0.1f, 0.1},           {-0.0f, 0.0},
+                                              {999999.5f, 1e6},      {1234567.0f, 1234570.0}};
     for (const auto& [x, expected] : cases) {
         const double r = tally::roundToSixDigits(x);
         EXPECT_NEAR(r, expected, std::abs(expected) * 1e-15) << x;

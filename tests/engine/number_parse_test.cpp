@@ -39,14 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"0.5", 0.5}, ParseCase{"6胡", 6}, ParseCase{"6 胡", 6}, ParseCase{"007", 7},
         ParseCase{"-3", -3}, ParseCase{"+.5", 0.5}, ParseCase{".5", 0.5}, ParseCase{"5.", 5},
         ParseCase{".", 0}, ParseCase{"-", 0}, ParseCase{"+", 0}, ParseCase{"-.", 0},
-        ParseCase{"- 5", 0}, ParseCase{"1e3", 1000}, ParseCase{"1d2", 100},
-        ParseCase{"1D2", 100}, ParseCase{"1E-2", 0.01}, ParseCase{"1e", 1},
-        ParseCase{"1e+", 1}, ParseCase{"1e+x", 1}, ParseCase{"1+2", 1}, ParseCase{"1,000", 1},
-        ParseCase{"0x1A", 0}, ParseCase{"3.0000001", 3.0000001}, ParseCase{"inf", 0},
-        ParseCase{"nan", 0}, ParseCase{"1e400", kInf}, ParseCase{"-1e400", -kInf},
-        ParseCase{"1e-400", 0}, ParseCase{"-1e-400", -0.0}, ParseCase{"-0", -0.0},
-        ParseCase{"1.23457e+006", 1234570}, ParseCase{"1.#INF", 1}, ParseCase{"-1.#IND", -1},
-        ParseCase{"1.#QNAN", 1},
+        ParseCase{"- 5", 0}, ParseCase{"1e3", 1000}, ParseCase{"1d2", 100}, ParseCase{"1D2", 100},
+        ParseCase{"1E-2", 0.01}, ParseCase{"1e", 1}, ParseCase{"1e+", 1}, ParseCase{"1e+x", 1},
+        ParseCase{"1+2", 1}, ParseCase{"1,000", 1}, ParseCase{"0x1A", 0},
+        ParseCase{"3.0000001", 3.0000001}, ParseCase{"inf", 0}, ParseCase{"nan", 0},
+        ParseCase{"1e400", kInf}, ParseCase{"-1e400", -kInf}, ParseCase{"1e-400", 0},
+        ParseCase{"-1e-400", -0.0}, ParseCase{"-0", -0.0}, ParseCase{"1.23457e+006", 1234570},
+        ParseCase{"1.#INF", 1}, ParseCase{"-1.#IND", -1}, ParseCase{"1.#QNAN", 1},
         // Full-width characters fold to ASCII; other Chinese text ends the number.
         ParseCase{"１２．５", 12.5}, ParseCase{"－３", -3}, ParseCase{"　6", 6},
         ParseCase{"＋１ｅ２", 100}, ParseCase{"１Ｄ２", 100}, ParseCase{"1ｄ-1", 0.1},
@@ -82,10 +81,19 @@ TEST(ParseText, HandlesMalformedAndHugeText) {
     // byte is its second byte, never an ASCII digit.
     EXPECT_EQ(parseNumber("6\xA3"), 6);
     EXPECT_EQ(parseNumber("\xA3"), 0);
-    EXPECT_EQ(parseNumber("\xB0" "5"), 0);    // the "5" is a second byte
-    EXPECT_EQ(parseNumber("\xA3\xB5" "5"), 55);
-    EXPECT_EQ(parseNumber("\xA3\xA0" "5"), 0);  // 0xA3 0xA0 is not in the full-width row
-    EXPECT_EQ(parseNumber(std::string_view("5\0" "7", 3)), 5);
+    EXPECT_EQ(parseNumber("\xB0"
+                          "5"),
+              0);  // the "5" is a second byte
+    EXPECT_EQ(parseNumber("\xA3\xB5"
+                          "5"),
+              55);
+    EXPECT_EQ(parseNumber("\xA3\xA0"
+                          "5"),
+              0);  // 0xA3 0xA0 is not in the full-width row
+    EXPECT_EQ(parseNumber(std::string_view("5\0"
+                                           "7",
+                                           3)),
+              5);
 
     const std::string huge(1 << 20, '7');
     EXPECT_EQ(parseNumber(huge), kInf);
@@ -100,7 +108,10 @@ TEST(FoldFullWidth, FoldsTheFullWidthRowOnly) {
     EXPECT_EQ(foldFullWidth(gbk("　～☆★")), " ~**");
     EXPECT_EQ(foldFullWidth(gbk("胡6")), gbk("胡6"));
     EXPECT_EQ(foldFullWidth("6\xA3"), "6");
-    EXPECT_EQ(foldFullWidth("\xA3" "5"), "\xA3" "5");
+    EXPECT_EQ(foldFullWidth("\xA3"
+                            "5"),
+              "\xA3"
+              "5");
 }
 
 struct FloorCase {
@@ -156,7 +167,8 @@ TEST(GbkTestTable, AgreesWithTheSystemConverter) {
         ASSERT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1))
             << static_cast<std::uint32_t>(c);
         const auto g = tally::testing::gbkCharacter(c);
-        EXPECT_EQ(std::string(out, outPtr), std::string({static_cast<char>(g.lead), static_cast<char>(g.trail)}))
+        EXPECT_EQ(std::string(out, outPtr),
+                  std::string({static_cast<char>(g.lead), static_cast<char>(g.trail)}))
             << "U+" << std::hex << static_cast<std::uint32_t>(c);
     }
     iconv_close(cd);

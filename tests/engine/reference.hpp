@@ -23,7 +23,7 @@ namespace reference {
 // An unsigned integer of any size: base 10^9 limbs, least significant first,
 // no zero limb at the top (zero is the empty vector).
 class BigInt {
-  public:
+public:
     static constexpr std::uint32_t kBase = 1000000000;
 
     BigInt() = default;
@@ -121,7 +121,7 @@ class BigInt {
 
     std::string digits() const { return leadingDigits(std::numeric_limits<int>::max()); }
 
-  private:
+private:
     void trim() {
         while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
     }

@@ -55,7 +55,7 @@ std::string hexBits(float v) {
 // Reports the first few mismatches of a stream in full and the total at
 // the end.
 class Mismatches {
-  public:
+public:
     template <class Describe>
     void check(bool ok, Describe describe) {
         if (ok) return;
@@ -65,7 +65,7 @@ class Mismatches {
         EXPECT_EQ(count_, 0) << "mismatches in this stream (start value " << randomStart() << ")";
     }
 
-  private:
+private:
     long count_ = 0;
 };
 
@@ -80,9 +80,7 @@ std::string randomDigits(Rng& rng, std::size_t count, bool nonZeroFirst) {
     return s;
 }
 
-double randomSign(Rng& rng, double v) {
-    return uniform(rng, 0, 1) ? -v : v;
-}
+double randomSign(Rng& rng, double v) { return uniform(rng, 0, 1) ? -v : v; }
 
 // ---------------------------------------------------------------------------
 // Doubles
@@ -171,9 +169,7 @@ const DoubleStream kDoubleStreams[] = {
      }},
 };
 
-void PrintTo(const DoubleStream& s, std::ostream* os) {
-    *os << s.name;
-}
+void PrintTo(const DoubleStream& s, std::ostream* os) { *os << s.name; }
 
 class FormatDouble : public ::testing::TestWithParam<DoubleStream> {};
 
@@ -289,9 +285,7 @@ const SingleStream kSingleStreams[] = {
      }},
 };
 
-void PrintTo(const SingleStream& s, std::ostream* os) {
-    *os << s.name;
-}
+void PrintTo(const SingleStream& s, std::ostream* os) { *os << s.name; }
 
 class FormatSingle : public ::testing::TestWithParam<SingleStream> {};
 
@@ -405,8 +399,7 @@ NumberText writeDigits(Rng& rng, bool negative, const std::string& digits, long 
             return writeNumber(rng, negative, digits.substr(0, split), digits.substr(split), true,
                                firstPower - static_cast<long long>(split));
         }
-        default:
-            return writeNumber(rng, negative, "0", digits, true, firstPower);
+        default: return writeNumber(rng, negative, "0", digits, true, firstPower);
     }
 }
 
@@ -416,9 +409,7 @@ struct TextStream {
     std::function<NumberText(Rng&)> next;
 };
 
-bool coin(Rng& rng) {
-    return uniform(rng, 0, 1) != 0;
-}
+bool coin(Rng& rng) { return uniform(rng, 0, 1) != 0; }
 
 // The exact decimal digits of the midpoint above the finite double v > 0
 // (or, with `below`, of the midpoint under it).
@@ -493,24 +484,18 @@ const TextStream kTextStreams[] = {
          // just below it.
          const reference::Binary b = reference::binaryOf(DBL_MAX);
          switch (uniform(rng, 0, 2)) {
-             case 0:
-                 return nearExact(rng, reference::expand(DBL_MAX));
-             case 1:
-                 return nearExact(rng, reference::expandDyadic(2 * b.m + 1, b.q - 1));
-             default:
-                 return nearExact(rng, reference::expandDyadic(2 * b.m - 1, b.q - 1));
+             case 0: return nearExact(rng, reference::expand(DBL_MAX));
+             case 1: return nearExact(rng, reference::expandDyadic(2 * b.m + 1, b.q - 1));
+             default: return nearExact(rng, reference::expandDyadic(2 * b.m - 1, b.q - 1));
          }
      }},
     {"NearSmallestSubnormal", 2000,
      [](Rng& rng) {
          // The smallest subnormal, half of it, one and a half of it.
          switch (uniform(rng, 0, 2)) {
-             case 0:
-                 return nearExact(rng, reference::expandDyadic(1, -1074));
-             case 1:
-                 return nearExact(rng, reference::expandDyadic(1, -1075));
-             default:
-                 return nearExact(rng, reference::expandDyadic(3, -1075));
+             case 0: return nearExact(rng, reference::expandDyadic(1, -1074));
+             case 1: return nearExact(rng, reference::expandDyadic(1, -1075));
+             default: return nearExact(rng, reference::expandDyadic(3, -1075));
          }
      }},
     {"MidpointsBetweenDoubles", 6000,
@@ -543,9 +528,7 @@ const TextStream kTextStreams[] = {
      }},
 };
 
-void PrintTo(const TextStream& s, std::ostream* os) {
-    *os << s.name;
-}
+void PrintTo(const TextStream& s, std::ostream* os) { *os << s.name; }
 
 class ParseNumber : public ::testing::TestWithParam<TextStream> {};
 

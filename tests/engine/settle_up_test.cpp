@@ -39,22 +39,54 @@ TEST(BalanceInFen, RoundsTheDecimalTextHalfAwayFromZero) {
         const char* text;  // UTF-8, handed over in GBK
         std::int64_t fen;
     };
-    const Case cases[] = {
-        {"12.5", 1250}, {"-0.35", -35}, {"3", 300}, {"0", 0}, {"-0", 0},
-        // Halves, decided on the digits: as doubles 2.675 and 1.005 lie just
-        // below their halves, 0.125 on it.
-        {"0.125", 13}, {"-0.125", -13}, {"2.675", 268}, {"-2.675", -268}, {"1.005", 101},
-        {"0.005", 1}, {"-0.005", -1}, {"0.0049999", 0}, {"0.00500000000000000000000001", 1},
-        {"0.124999999999999999999", 12}, {"0.0000000000000000000000000009", 0},
-        // Exponent forms of the table, and the rest of the number grammar.
-        {"1.23457e+006", 123457000}, {"-1.23457e+006", -123457000}, {"1e-005", 0},
-        {"5e-003", 1}, {"1.5E1", 1500}, {"1d2", 10000}, {"1D-2", 1}, {"1e", 100},
-        {"1e+x", 100}, {"+.5", 50}, {"5.", 500}, {"007", 700}, {"0e999999999999", 0},
-        {"1e-99999999999999", 0}, {"9.99999e+015", 999999000000000000},
-        {"999999999999999.994", 99999999999999999}, {"-9999999999999999.99", -999999999999999999},
-        // Read as parseNumber reads.
-        {"", 0}, {"abc", 0}, {".", 0}, {"-", 0}, {"- 5", 0}, {" \t6", 600}, {"6胡", 600},
-        {"１２．５", 1250}, {"－３", -300}, {"　6", 600}, {"1,000", 100}};
+    const Case cases[] = {{"12.5", 1250},
+                          {"-0.35", -35},
+                          {"3", 300},
+                          {"0", 0},
+                          {"-0", 0},
+                          // Halves, decided on the digits: as doubles 2.675 and 1.005 lie just
+                          // below their halves, 0.125 on it.
+                          {"0.125", 13},
+                          {"-0.125", -13},
+                          {"2.675", 268},
+                          {"-2.675", -268},
+                          {"1.005", 101},
+                          {"0.005", 1},
+                          {"-0.005", -1},
+                          {"0.0049999", 0},
+                          {"0.00500000000000000000000001", 1},
+                          {"0.124999999999999999999", 12},
+                          {"0.0000000000000000000000000009", 0},
+                          // Exponent forms of the table, and the rest of the number grammar.
+                          {"1.23457e+006", 123457000},
+                          {"-1.23457e+006", -123457000},
+                          {"1e-005", 0},
+                          {"5e-003", 1},
+                          {"1.5E1", 1500},
+                          {"1d2", 10000},
+                          {"1D-2", 1},
+                          {"1e", 100},
+                          {"1e+x", 100},
+                          {"+.5", 50},
+                          {"5.", 500},
+                          {"007", 700},
+                          {"0e999999999999", 0},
+                          {"1e-99999999999999", 0},
+                          {"9.99999e+015", 999999000000000000},
+                          {"999999999999999.994", 99999999999999999},
+                          {"-9999999999999999.99", -999999999999999999},
+                          // Read as parseNumber reads.
+                          {"", 0},
+                          {"abc", 0},
+                          {".", 0},
+                          {"-", 0},
+                          {"- 5", 0},
+                          {" \t6", 600},
+                          {"6胡", 600},
+                          {"１２．５", 1250},
+                          {"－３", -300},
+                          {"　6", 600},
+                          {"1,000", 100}};
     for (const Case& c : cases) {
         const auto reading = tally::balanceInFen(gbk(c.text));
         EXPECT_EQ(reading.fault, BalanceFault::None) << c.text;
@@ -67,16 +99,22 @@ TEST(BalanceInFen, TextsOfNoFiniteAmount) {
         const char* text;
         BalanceFault fault;
     };
-    const Case cases[] = {
-        {"1.#INF", BalanceFault::Infinite},      {"-1.#INF", BalanceFault::Infinite},
-        {"１．＃ＩＮＦ", BalanceFault::Infinite},  {"1.#QNAN", BalanceFault::NotANumber},
-        {"-1.#QNAN", BalanceFault::NotANumber},  {"-1.#IND", BalanceFault::NotANumber},
-        {"1.#SNAN", BalanceFault::NotANumber},   {"-1.#SNAN", BalanceFault::NotANumber},
-        {"1.#IN", BalanceFault::NotANumber},     {"1e+016", BalanceFault::OutOfRange},
-        {"-1e+016", BalanceFault::OutOfRange},   {"3.40282e+038", BalanceFault::OutOfRange},
-        {"1e400", BalanceFault::OutOfRange},     {"-1e400", BalanceFault::OutOfRange},
-        {"9999999999999999.995", BalanceFault::OutOfRange},
-        {"1e999999999999", BalanceFault::OutOfRange}};
+    const Case cases[] = {{"1.#INF", BalanceFault::Infinite},
+                          {"-1.#INF", BalanceFault::Infinite},
+                          {"１．＃ＩＮＦ", BalanceFault::Infinite},
+                          {"1.#QNAN", BalanceFault::NotANumber},
+                          {"-1.#QNAN", BalanceFault::NotANumber},
+                          {"-1.#IND", BalanceFault::NotANumber},
+                          {"1.#SNAN", BalanceFault::NotANumber},
+                          {"-1.#SNAN", BalanceFault::NotANumber},
+                          {"1.#IN", BalanceFault::NotANumber},
+                          {"1e+016", BalanceFault::OutOfRange},
+                          {"-1e+016", BalanceFault::OutOfRange},
+                          {"3.40282e+038", BalanceFault::OutOfRange},
+                          {"1e400", BalanceFault::OutOfRange},
+                          {"-1e400", BalanceFault::OutOfRange},
+                          {"9999999999999999.995", BalanceFault::OutOfRange},
+                          {"1e999999999999", BalanceFault::OutOfRange}};
     for (const Case& c : cases) {
         const auto reading = tally::balanceInFen(gbk(c.text));
         EXPECT_EQ(reading.fault, c.fault) << c.text;
@@ -88,9 +126,18 @@ TEST(BalanceInFen, TextsOfNoFiniteAmount) {
 
 TEST(FormatFen, ShortestDecimalInYuan) {
     const std::pair<std::int64_t, const char*> cases[] = {
-        {1250, "12.5"}, {300, "3"},   {35, "0.35"}, {5, "0.05"},   {0, "0"},
-        {-35, "-0.35"}, {-5, "-0.05"}, {-300, "-3"}, {101, "1.01"}, {110, "1.1"},
-        {tally::kMaxFen, "9999999999999999.99"}, {std::numeric_limits<std::int64_t>::min(), "-92233720368547758.08"}};
+        {1250, "12.5"},
+        {300, "3"},
+        {35, "0.35"},
+        {5, "0.05"},
+        {0, "0"},
+        {-35, "-0.35"},
+        {-5, "-0.05"},
+        {-300, "-3"},
+        {101, "1.01"},
+        {110, "1.1"},
+        {tally::kMaxFen, "9999999999999999.99"},
+        {std::numeric_limits<std::int64_t>::min(), "-92233720368547758.08"}};
     for (const auto& [fen, text] : cases) EXPECT_EQ(tally::formatFen(fen), text) << fen;
     // What it writes reads back.
     for (std::int64_t fen = -1000; fen <= 1000; ++fen)
@@ -118,7 +165,8 @@ TEST_P(SettleUpTable, Plan) {
     EXPECT_EQ(plan->difference, c.difference);
     std::vector<std::int64_t> unsettled;
     for (const auto& s : plan->seats) unsettled.push_back(s.unsettled);
-    EXPECT_EQ(unsettled, c.unsettled.empty() ? std::vector<std::int64_t>(c.seats.size()) : c.unsettled);
+    EXPECT_EQ(unsettled,
+              c.unsettled.empty() ? std::vector<std::int64_t>(c.seats.size()) : c.unsettled);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, "1.5"}, {2, "-0.5"}, {3, "-1.5"}, {4, "0.5"}},
                  {{2, 4, 50}, {3, 1, 150}}},
         // Two ways to pair; seat 1 takes the lower partner.
-        PlanCase{"EqualPairs", {{1, "1"}, {2, "-1"}, {3, "1"}, {4, "-1"}}, {{2, 1, 100}, {4, 3, 100}}},
+        PlanCase{
+            "EqualPairs", {{1, "1"}, {2, "-1"}, {3, "1"}, {4, "-1"}}, {{2, 1, 100}, {4, 3, 100}}},
         PlanCase{"OneOfFour",
                  {{1, "4"}, {2, "-1"}, {3, "-2"}, {4, "-1"}},
                  {{2, 1, 100}, {3, 1, 200}, {4, 1, 100}}},
@@ -148,9 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{4, "-4"}, {2, "3"}, {1, "5"}, {3, "-4"}},
                  {{3, 1, 400}, {4, 1, 100}, {4, 2, 300}}},
         PlanCase{"SeatsNotInPlayLeftOut", {{3, "-2.5"}, {4, "2.5"}}, {{3, 4, 250}}},
-        PlanCase{"ExponentTexts",
-                 {{1, "1.23457e+006"}, {2, "-1.23457e+006"}},
-                 {{2, 1, 123457000}}},
+        PlanCase{"ExponentTexts", {{1, "1.23457e+006"}, {2, "-1.23457e+006"}}, {{2, 1, 123457000}}},
         // The difference stays with the largest balance on its side.
         PlanCase{"DifferenceOfACreditor", {{1, "0.35"}, {2, "-0.34"}}, {{2, 1, 34}}, 1, {1, 0}},
         PlanCase{"DifferenceOfADebtor",
@@ -183,9 +230,9 @@ TEST(SettleUp, NoPlanNamesTheLowestSeatAndWhy) {
 }
 
 TEST(SettleUp, RefusesSeatsOutsideOneToFourOrTwice) {
-    for (const auto& seats : {std::vector<SeatBalanceText>{{0, "1"}},
-                              std::vector<SeatBalanceText>{{5, "1"}},
-                              std::vector<SeatBalanceText>{{2, "1"}, {1, "1"}, {2, "-1"}}})
+    for (const auto& seats :
+         {std::vector<SeatBalanceText>{{0, "1"}}, std::vector<SeatBalanceText>{{5, "1"}},
+          std::vector<SeatBalanceText>{{2, "1"}, {1, "1"}, {2, "-1"}}})
         EXPECT_THROW(tally::settleUp(seats), std::invalid_argument);
     EXPECT_EQ(std::get<SettleUpPlan>(tally::settleUp({})), SettleUpPlan{});
 }
@@ -265,7 +312,8 @@ TEST(SettleUp, FewestTransfersAgainstBruteForce) {
 
             std::vector<std::int64_t> net(n, 0);
             const auto index = [&](tally::SeatIndex seat) {
-                return static_cast<std::size_t>(std::find(seats.begin(), seats.end(), seat) - seats.begin());
+                return static_cast<std::size_t>(std::find(seats.begin(), seats.end(), seat) -
+                                                seats.begin());
             };
             for (std::size_t t = 0; t < plan.transfers.size(); ++t) {
                 const Transfer& tr = plan.transfers[t];
@@ -275,7 +323,8 @@ TEST(SettleUp, FewestTransfersAgainstBruteForce) {
                 ASSERT_NE(tr.payer, tr.payee);
                 if (t > 0) {
                     const Transfer& prev = plan.transfers[t - 1];
-                    ASSERT_TRUE(prev.payer < tr.payer || (prev.payer == tr.payer && prev.payee < tr.payee));
+                    ASSERT_TRUE(prev.payer < tr.payer ||
+                                (prev.payer == tr.payer && prev.payee < tr.payee));
                 }
                 net[index(tr.payer)] -= tr.fen;
                 net[index(tr.payee)] += tr.fen;

@@ -11,8 +11,8 @@ namespace {
 
 using tally::LastRowCells;
 using tally::PlayerMode;
-using tally::SettlementSettings;
 using tally::Settled;
+using tally::SettlementSettings;
 using tally::testing::gbk;
 using tally::testing::utf8;
 
@@ -37,8 +37,8 @@ protected:
     }
 
     tally::SettlementOutcome settle(const Hand& h, const std::string& counter = "0") const {
-        return tally::settleHand(h.seat, h.mode, h.settings, h.hu, gbk(kTitles[h.seat]),
-                                 lastRow(), static_cast<int>(rows_.size()), counter);
+        return tally::settleHand(h.seat, h.mode, h.settings, h.hu, gbk(kTitles[h.seat]), lastRow(),
+                                 static_cast<int>(rows_.size()), counter);
     }
 
     // Settles and appends; returns the new row as UTF-8.
@@ -92,16 +92,23 @@ struct AcceptCase {
 
 TEST(Acceptance, HuMustReachTheThreshold) {
     const AcceptCase cases[] = {
-        {"6", 5, false},          {"6", 6, true},         {"6.00000001", 6, true},
-        {"6.0000001", 6, false},  {"6.00000009", 6, true}, {"", 0, true},
-        {"abc", -1, false},       {"1e400", INT_MAX, false}, {"-1e400", INT_MIN, true},
-        {"nan", 0, true},         {"-2147483648", INT_MIN, true},
+        {"6", 5, false},
+        {"6", 6, true},
+        {"6.00000001", 6, true},
+        {"6.0000001", 6, false},
+        {"6.00000009", 6, true},
+        {"", 0, true},
+        {"abc", -1, false},
+        {"1e400", INT_MAX, false},
+        {"-1e400", INT_MIN, true},
+        {"nan", 0, true},
+        {"-2147483648", INT_MIN, true},
     };
     for (const auto& c : cases) {
         SettlementSettings settings;
         settings.threshold = c.threshold;
-        const auto outcome = tally::settleHand(1, PlayerMode::FourPlayers, settings, c.hu,
-                                               gbk("甲方"), {}, 0, "0");
+        const auto outcome =
+            tally::settleHand(1, PlayerMode::FourPlayers, settings, c.hu, gbk("甲方"), {}, 0, "0");
         EXPECT_EQ(std::holds_alternative<Settled>(outcome), c.accepted)
             << c.threshold << " " << c.hu;
     }
@@ -145,13 +152,10 @@ TEST(Payment, StepsPriceAndFallback) {
         {"0", "-1", "1", 3, "甲方胡03胡,每人出:-2元,共收:-6元", "-6", "2"},
         // Extremes: nothing crashes, the texts are the special values.
         {"-1e400", "3", "0.5", 0, "甲方胡00胡,每人出:0.5元,共收:1.5元", "1.5", "-0.5"},
-        {"6", "3", "-1e400", 6, "甲方胡06胡,每人出:-1.#INF元,共收:-1.#INF元", "-1.#INF",
-         "1.#INF"},
-        {"6", "3", "1e400", 9, "甲方胡09胡,每人出:1.#INF元,共收:1.#INF元", "1.#INF",
-         "-1.#INF"},
+        {"6", "3", "-1e400", 6, "甲方胡06胡,每人出:-1.#INF元,共收:-1.#INF元", "-1.#INF", "1.#INF"},
+        {"6", "3", "1e400", 9, "甲方胡09胡,每人出:1.#INF元,共收:1.#INF元", "1.#INF", "-1.#INF"},
         // 0 x infinity is NaN: the fallback takes the infinite price itself.
-        {"6", "3", "1e400", 6, "甲方胡06胡,每人出:1.#INF元,共收:1.#INF元", "1.#INF",
-         "-1.#INF"},
+        {"6", "3", "1e400", 6, "甲方胡06胡,每人出:1.#INF元,共收:1.#INF元", "1.#INF", "-1.#INF"},
         // 2^32 - 1 whole steps wrap around to -1: a zero payment, then the
         // fallback to one unit price.
         {"-2147483648", "1", "1", INT_MAX, "甲方胡2147483647胡,每人出:1元,共收:3元", "3", "-1"},
@@ -159,8 +163,8 @@ TEST(Payment, StepsPriceAndFallback) {
     };
     for (const auto& c : cases) {
         const SettlementSettings settings{c.threshold, c.step, c.price};
-        const auto outcome = tally::settleHand(1, PlayerMode::FourPlayers, settings, c.hu,
-                                               gbk("甲方"), {}, 0, "0");
+        const auto outcome =
+            tally::settleHand(1, PlayerMode::FourPlayers, settings, c.hu, gbk("甲方"), {}, 0, "0");
         const auto* s = std::get_if<Settled>(&outcome);
         ASSERT_NE(s, nullptr) << c.threshold << " " << c.step << " " << c.price << " " << c.hu;
         EXPECT_EQ(utf8(s->handSummary), c.summary) << c.step << " " << c.price << " " << c.hu;
@@ -188,8 +192,8 @@ TEST(Modes, WhoPaysAndWhoGains) {
     };
     const LastRowCells last{"5", "1", "-1", "0", "0"};
     for (const auto& c : cases) {
-        const auto outcome = tally::settleHand(c.seat, c.mode, {}, 9, gbk(kTitles[c.seat]), last,
-                                               5, "0");
+        const auto outcome =
+            tally::settleHand(c.seat, c.mode, {}, 9, gbk(kTitles[c.seat]), last, 5, "0");
         const auto& s = std::get<Settled>(outcome);
         Row row;
         for (int i = 0; i < 5; ++i) row.push_back(utf8(s.newRow[i]));
@@ -219,7 +223,8 @@ TEST(RowNumbers, FourPlayersCountOnTwoAndThreeUseTheRowCount) {
     };
     for (const auto& c : cases) {
         const LastRowCells last{c.lastNumber, "", "", "", ""};
-        const auto outcome = tally::settleHand(1, c.mode, {}, 6, gbk("甲方"), last, c.rowCount, "0");
+        const auto outcome =
+            tally::settleHand(1, c.mode, {}, 6, gbk("甲方"), last, c.rowCount, "0");
         const auto& s = std::get<Settled>(outcome);
         EXPECT_EQ(s.newRow[0], c.number) << c.lastNumber << " " << c.rowCount;
     }
@@ -227,7 +232,8 @@ TEST(RowNumbers, FourPlayersCountOnTwoAndThreeUseTheRowCount) {
 
 TEST(Balances, StartFromTheShownTextsAndJunkCountsAsZero) {
     const LastRowCells junk{"x", "abc", "胡", "\xA3", ""};
-    const auto outcome = tally::settleHand(1, PlayerMode::FourPlayers, {}, 6, gbk("甲方"), junk, 1, "0");
+    const auto outcome =
+        tally::settleHand(1, PlayerMode::FourPlayers, {}, 6, gbk("甲方"), junk, 1, "0");
     const auto& s = std::get<Settled>(outcome);
     EXPECT_EQ(s.newRow[1], "1.5");
     EXPECT_EQ(s.newRow[2], "-0.5");
@@ -235,7 +241,8 @@ TEST(Balances, StartFromTheShownTextsAndJunkCountsAsZero) {
 
     // A balance shown as "1.23457e+006" comes back as 1234570.
     const LastRowCells shown{"1", "1.23457e+006", "0", "0", "0"};
-    const auto next = tally::settleHand(1, PlayerMode::FourPlayers, {}, 6, gbk("甲方"), shown, 1, "0");
+    const auto next =
+        tally::settleHand(1, PlayerMode::FourPlayers, {}, 6, gbk("甲方"), shown, 1, "0");
     EXPECT_EQ(std::get<Settled>(next).newRow[1], "1.23457e+006");
     // 1234570 + 1.5 = 1234571.5 shows 1.23457e+006 again; from the text, not
     // from the value, the balance never grows past it by small wins.

@@ -16,17 +16,17 @@
 #include <QTest>
 
 #include "book/book_window.hpp"
+#include "book/evening_view.hpp"
 #include "book/history_tab.hpp"
 #include "book/settle_tab.hpp"
-#include "book/evening_view.hpp"
 #include "book/trend_chart.hpp"
 #include "main_window.hpp"
 #include "modal_driver.hpp"
 #include "started_window.hpp"
-#include "typing.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
 #include "text/gbk.hpp"
+#include "typing.hpp"
 
 using namespace suanpan;
 using testing::ModalAnswer;
@@ -42,7 +42,8 @@ QStringList transfers(const BookWindow& book) {
     QStringList lines;
     const QTableWidget* t = book.settleTab()->transfers();
     for (int r = 0; r < t->rowCount(); ++r) {
-        lines << t->item(r, 0)->text() + u"→"_qs + t->item(r, 1)->text() + u' ' + t->item(r, 2)->text() +
+        lines << t->item(r, 0)->text() + u"→"_qs + t->item(r, 1)->text() + u' ' +
+                     t->item(r, 2)->text() +
                      (t->item(r, 3)->checkState() == Qt::Checked ? u"✓"_qs : QString());
     }
     return lines;
@@ -143,7 +144,8 @@ void BookWindowTest::transfersAfterKnownHands() {
     QVERIFY(labelText(*book.settleTab(), "settleNote").contains(u"还没有"_qs));
     // Four players, defaults: 甲方 with 9 hu gets 1 from each.
     winHand(*window_, 1, u"9"_qs);
-    QCOMPARE(transfers(book), (QStringList{u"乙方→甲方 1"_qs, u"丙方→甲方 1"_qs, u"丁方→甲方 1"_qs}));
+    QCOMPARE(transfers(book),
+             (QStringList{u"乙方→甲方 1"_qs, u"丙方→甲方 1"_qs, u"丁方→甲方 1"_qs}));
     // 乙方 with 12 hu gets 1.5 from each: 1.5, 3.5, -2.5, -2.5.
     winHand(*window_, 2, u"12"_qs);
     QCOMPARE(labelText(*book.settleTab(), "seatBalance2"), u"3.5"_qs);
@@ -201,8 +203,8 @@ void BookWindowTest::namesAndTicks() {
     QVERIFY(window_.restart());
     BookWindow& again = openBook();
     QCOMPARE(window_->evening().name(2), u"老王阿大"_qs);
-    QCOMPARE(transfers(again), (QStringList{u"乙方（老王阿大）→甲方 1"_qs, u"丙方→甲方 1✓"_qs,
-                                            u"丁方→甲方 1"_qs}));
+    QCOMPARE(transfers(again),
+             (QStringList{u"乙方（老王阿大）→甲方 1"_qs, u"丙方→甲方 1✓"_qs, u"丁方→甲方 1"_qs}));
     QCOMPARE(again.settleTab()->nameEdit(2)->text(), u"老王阿大"_qs);
 }
 
@@ -214,7 +216,8 @@ void BookWindowTest::resetRowAndDifferenceAndNoFiniteBalance() {
         QTest::mouseClick(window_->recountButton(), Qt::LeftButton);
     }
     winHand(*window_, 3, u"9"_qs);
-    QCOMPARE(transfers(book), (QStringList{u"甲方→丙方 1"_qs, u"乙方→丙方 1"_qs, u"丁方→丙方 1"_qs}));
+    QCOMPARE(transfers(book),
+             (QStringList{u"甲方→丙方 1"_qs, u"乙方→丙方 1"_qs, u"丁方→丙方 1"_qs}));
     QVERIFY(labelText(*book.settleTab(), "settleNote").contains(u"第2行重新计数"_qs));
 
     // Balances that do not add up: the difference on a line of its own.
@@ -324,7 +327,8 @@ void BookWindowTest::eveningsKeptTotalledAndExported() {
     QString offered;
     const ModalAnswer answer = answerFileDialog(path, offered);
     QTest::mouseClick(book.historyTab()->exportButton(), Qt::LeftButton);
-    QVERIFY2(offered.startsWith(u"桌边算盘 "_qs) && offered.endsWith(u".csv"_qs), qPrintable(offered));
+    QVERIFY2(offered.startsWith(u"桌边算盘 "_qs) && offered.endsWith(u".csv"_qs),
+             qPrintable(offered));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -332,8 +336,10 @@ void BookWindowTest::eveningsKeptTotalledAndExported() {
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u"\r\n"_qs);
     QCOMPARE(lines.size(), 4);  // the header, two rows, and the end of the last line
     QCOMPARE(lines[0], u"序号,甲方（老王）,\"乙方（李,\"\"）\",丙方（阿三）,丁方,备注,时间"_qs);
-    QVERIFY2(lines[1].startsWith(u"1,3,-1,-1,-1,\"甲方胡09胡,每人出:1元,共收:3元\","_qs), qPrintable(lines[1]));
-    QVERIFY(QDateTime::fromString(lines[2].section(u',', -1), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+    QVERIFY2(lines[1].startsWith(u"1,3,-1,-1,-1,\"甲方胡09胡,每人出:1元,共收:3元\","_qs),
+             qPrintable(lines[1]));
+    QVERIFY(QDateTime::fromString(lines[2].section(u',', -1), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                .isValid());
 }
 
 QTEST_MAIN(BookWindowTest)

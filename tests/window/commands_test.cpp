@@ -10,13 +10,13 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "table/counter_status_bar.hpp"
-#include "text/gbk.hpp"
 #include "main_window.hpp"
 #include "modal_driver.hpp"
 #include "started_window.hpp"
+#include "table/counter_status_bar.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
+#include "text/gbk.hpp"
 
 using namespace suanpan;
 using testing::ModalAnswer;
@@ -70,9 +70,7 @@ private:
     // Rows of the table: "序号" cell and the four balances, as Unicode.
     QStringList row(int index) const;
     QString part(int index) const { return fromGbk(readPart(*window_->counterStatusBar(), index)); }
-    QStringList counters() const {
-        return {part(1), part(3), part(5), part(7), part(9)};
-    }
+    QStringList counters() const { return {part(1), part(3), part(5), part(7), part(9)}; }
     void addRows(const QStringList& numbers);
     QStringList rowNumbers() const;
     QPoint rowPoint(int row) const;

@@ -32,9 +32,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "table/counter_status_bar.hpp"
 #include "modal_driver.hpp"
 #include "started_window.hpp"
+#include "table/counter_status_bar.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
 
@@ -66,7 +66,7 @@ QByteArray stateLine(const MainWindow& w) {
     for (const QLineEdit* e : {w.thresholdEdit(), w.stepEdit(), w.unitPriceEdit()}) {
         add(e->text().toUtf8());
     }
-    add(QByteArray::number(w.twoPlayersRadio()->isChecked() ? 2
+    add(QByteArray::number(w.twoPlayersRadio()->isChecked()     ? 2
                            : w.threePlayersRadio()->isChecked() ? 3
                                                                 : 4));
     return QByteArray::number(rows) + ' ' + hash.result().toHex();
@@ -119,8 +119,8 @@ int runChild(const QString& folder, quint64 startValue) {
 
     std::mt19937_64 random(startValue);
     const auto below = [&random](int n) { return int(random() % std::uint64_t(n)); };
-    static const char16_t* const settings[] = {u"6", u"3", u"0.5", u"", u"9", u"12.5", u"-2",
-                                               u"１.5", u"胡", u"2147483648"};
+    static const char16_t* const settings[] = {u"6",    u"3",  u"0.5",  u"",   u"9",
+                                               u"12.5", u"-2", u"１.5", u"胡", u"2147483648"};
     TallyList& list = *window.tallyList();
     for (;;) {
         const int a = below(100);
@@ -139,7 +139,8 @@ int runChild(const QString& folder, quint64 startValue) {
                                       window.fourPlayersRadio()};
             radios[below(3)]->click();
         } else if (a < 84) {
-            QLineEdit* edits[] = {window.thresholdEdit(), window.stepEdit(), window.unitPriceEdit()};
+            QLineEdit* edits[] = {window.thresholdEdit(), window.stepEdit(),
+                                  window.unitPriceEdit()};
             edits[below(3)]->setText(QString::fromUtf16(settings[below(10)]));
         } else if (a < 90) {
             window.onUndo();
@@ -268,10 +269,11 @@ void CrashRestartTest::killedAndRestarted() {
             }
         }
     }
-    qInfo("crash and restart: %d kills survived, %d commands; the restart showed the state after "
-          "the last command that had returned %d times, the command under way %d times, a fresh "
-          "window after an empty table %d times",
-          kills, commands, returned, inFlight, fresh);
+    qInfo(
+        "crash and restart: %d kills survived, %d commands; the restart showed the state after "
+        "the last command that had returned %d times, the command under way %d times, a fresh "
+        "window after an empty table %d times",
+        kills, commands, returned, inFlight, fresh);
 }
 
 int main(int argc, char** argv) {

@@ -90,9 +90,11 @@ void CsvExportTest::fields() {
 }
 
 void CsvExportTest::fileBytes() {
-    const QByteArray bytes = csvBytes({u"序号"_qs, u"甲方（老王）"_qs, u"备注"_qs},
-                                      {{u"1"_qs, u"-0.5"_qs, u"a,b"_qs}, {u"0"_qs, u"0"_qs, u""_qs}});
-    QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF") + u"序号,甲方（老王）,备注\r\n1,-0.5,\"a,b\"\r\n0,0,\r\n"_qs.toUtf8());
+    const QByteArray bytes =
+        csvBytes({u"序号"_qs, u"甲方（老王）"_qs, u"备注"_qs},
+                 {{u"1"_qs, u"-0.5"_qs, u"a,b"_qs}, {u"0"_qs, u"0"_qs, u""_qs}});
+    QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF") +
+                        u"序号,甲方（老王）,备注\r\n1,-0.5,\"a,b\"\r\n0,0,\r\n"_qs.toUtf8());
     QCOMPARE(csvBytes({u"序号"_qs}, {}), QByteArray("\xEF\xBB\xBF") + u"序号\r\n"_qs.toUtf8());
 }
 

@@ -14,12 +14,12 @@
 #include <functional>
 #include <memory>
 
-#include "table/counter_status_bar.hpp"
 #include "modal_driver.hpp"
 #include "started_window.hpp"
-#include "text/gbk.hpp"
+#include "table/counter_status_bar.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
+#include "text/gbk.hpp"
 
 using namespace suanpan;
 using namespace suanpan::testing;
@@ -85,12 +85,13 @@ Shown shown(const MainWindow& w) {
 }
 
 char* describe(const Shown& s) {
-    QString text = QStringLiteral("%1 rows, selected %2, summary \"%3\", parts [%4], settings [%5], "
-                                  "items \"%6\" \"%7\"")
-                       .arg(s.rows.size())
-                       .arg(s.selected)
-                       .arg(s.summary, s.parts.join(u'|'), s.settings.join(u'|'), s.undoItem,
-                            s.redoItem);
+    QString text =
+        QStringLiteral(
+            "%1 rows, selected %2, summary \"%3\", parts [%4], settings [%5], "
+            "items \"%6\" \"%7\"")
+            .arg(s.rows.size())
+            .arg(s.selected)
+            .arg(s.summary, s.parts.join(u'|'), s.settings.join(u'|'), s.undoItem, s.redoItem);
     if (!s.rows.isEmpty()) text += QStringLiteral(", last row [%1]").arg(s.rows.last().join(u'|'));
     return qstrdup(qPrintable(text));
 }
@@ -205,7 +206,8 @@ void EveningKeeperTest::noStartsEmptyAndKeepsTheOldEveningFinished() {
         QCOMPARE(shown(*run), fresh);
     }
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
         db.setDatabaseName(file());
         QVERIFY(db.open());
         QSqlQuery q(db);
@@ -319,8 +321,7 @@ void EveningKeeperTest::faultLeavesTheTallyWorking_data() {
     QTest::newRow("full disk during the evening")
         << true << true << Prepare(fillTheDisk) << QStringLiteral(u"磁盘已满") << false;
     QTest::newRow("not a database")
-        << false << false
-        << Prepare([](const QString& folder, const QString& file) {
+        << false << false << Prepare([](const QString& folder, const QString& file) {
                return QDir().mkpath(folder) &&
                       writeFile(file, QByteArray("tally\n").repeated(1000));
            })
@@ -328,11 +329,12 @@ void EveningKeeperTest::faultLeavesTheTallyWorking_data() {
     QTest::newRow("truncated") << false << true << Prepare(truncateToHalf)
                                << QStringLiteral(u"记录文件已损坏，已改名保留为") << true;
     QTest::newRow("written by a newer version")
-        << false << true
-        << Prepare([](const QString&, const QString& file) {
+        << false << true << Prepare([](const QString&, const QString& file) {
                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer");
                db.setDatabaseName(file);
-               const bool ok = db.open() && QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version=%1").arg(TallyStore::kSchemaVersion + 1));
+               const bool ok =
+                   db.open() && QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version=%1")
+                                                       .arg(TallyStore::kSchemaVersion + 1));
                db.close();
                db = QSqlDatabase();
                QSqlDatabase::removeDatabase(QStringLiteral("newer"));

@@ -102,14 +102,12 @@ void EveningTest::commandThenUndoThenRedo_data() {
                             << QStringList{"4", "-0.5", "-0.5", "-0.5", "1.5"} << 4 << 3;
     QTest::newRow("重新计数") << Command(recount) << 1 << u"重新计数"_qs
                               << QStringList{"0", "0", "0", "0", "0"} << 4 << 3;
-    QTest::newRow("删除当前 in the middle")
-        << Command(deleteCurrent) << 1 << u"删除当前"_qs << QStringList{"3", "1", "1", "1", "-3"}
-        << 2 << 1;
-    QTest::newRow("删除当前 of the last row")
-        << Command(deleteCurrent) << 2 << u"删除当前"_qs << QStringList{"2", "2", "2", "-2", "-2"}
-        << 2 << 1;
-    QTest::newRow("删除全部") << Command(deleteAll) << 2 << u"删除全部"_qs << QStringList{"", "", "", "", ""}
-                              << 0 << -1;
+    QTest::newRow("删除当前 in the middle") << Command(deleteCurrent) << 1 << u"删除当前"_qs
+                                            << QStringList{"3", "1", "1", "1", "-3"} << 2 << 1;
+    QTest::newRow("删除当前 of the last row") << Command(deleteCurrent) << 2 << u"删除当前"_qs
+                                              << QStringList{"2", "2", "2", "-2", "-2"} << 2 << 1;
+    QTest::newRow("删除全部") << Command(deleteAll) << 2 << u"删除全部"_qs
+                              << QStringList{"", "", "", "", ""} << 0 << -1;
 }
 
 void EveningTest::commandThenUndoThenRedo() {
@@ -218,14 +216,18 @@ void EveningTest::undoGoesBackThroughEveryCommand() {
     keep(deleteAll(f.evening));
     for (std::size_t i = before.size(); i-- > 0;) {
         QVERIFY(f.history.undo());
-        QVERIFY2(stateOf(f.evening) == before[i],
-                 qPrintable(QStringLiteral("undo of command %1: %2").arg(i).arg(describe(stateOf(f.evening)))));
+        QVERIFY2(
+            stateOf(f.evening) == before[i],
+            qPrintable(
+                QStringLiteral("undo of command %1: %2").arg(i).arg(describe(stateOf(f.evening)))));
     }
     QVERIFY(!f.history.undo());
     for (std::size_t i = 0; i < after.size(); ++i) {
         QVERIFY(f.history.redo());
-        QVERIFY2(stateOf(f.evening) == after[i],
-                 qPrintable(QStringLiteral("redo of command %1: %2").arg(i).arg(describe(stateOf(f.evening)))));
+        QVERIFY2(
+            stateOf(f.evening) == after[i],
+            qPrintable(
+                QStringLiteral("redo of command %1: %2").arg(i).arg(describe(stateOf(f.evening)))));
     }
     QVERIFY(!f.history.redo());
 }

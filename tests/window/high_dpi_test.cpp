@@ -86,7 +86,8 @@ Match compareAt(const QImage& shot, const QImage& alone, QPoint at) {
             if (qAlpha(p) != 255) continue;
             ++m.opaque;
             const QPoint q(at.x() + x, at.y() + y);
-            if (window.rect().contains(q) && (window.pixel(q) & 0xffffff) == (p & 0xffffff)) ++m.same;
+            if (window.rect().contains(q) && (window.pixel(q) & 0xffffff) == (p & 0xffffff))
+                ++m.same;
         }
     }
     return m;
@@ -97,7 +98,8 @@ Match compareAt(const QImage& shot, const QImage& alone, QPoint at) {
 void checkDrawnAt(const QImage& shot, QWidget* w, QPoint deviceAt) {
     const QImage alone = drawnAlone(w);
     const Match m = compareAt(shot, alone, deviceAt);
-    QVERIFY2(m.opaque >= 100, qPrintable(w->objectName() + QStringLiteral(" paints too little to compare")));
+    QVERIFY2(m.opaque >= 100,
+             qPrintable(w->objectName() + QStringLiteral(" paints too little to compare")));
     QVERIFY2(m.same * 100 >= m.opaque * 98,
              qPrintable(QStringLiteral("%1: %2 of %3 pixels where the window shows it")
                             .arg(w->objectName())
@@ -150,20 +152,22 @@ void checkFitAndOverlap(const QList<QWidget*>& controls) {
             // last strokes lose a pixel or two at any scale.
             if (l->objectName() == QStringLiteral("priceLabel"))
                 QEXPECT_FAIL("", "胡单价 is wider than its 57 px label", Continue);
-            QVERIFY2(!labelTextCut(l), qPrintable(w->objectName() + QStringLiteral(" cuts its text")));
+            QVERIFY2(!labelTextCut(l),
+                     qPrintable(w->objectName() + QStringLiteral(" cuts its text")));
         } else {
             QVERIFY2(textWidth(w) <= textRoom(w),
-                 qPrintable(QStringLiteral("%1: text %2 px wide, room %3 px")
-                                .arg(w->objectName())
-                                .arg(textWidth(w))
-                                .arg(textRoom(w))));
+                     qPrintable(QStringLiteral("%1: text %2 px wide, room %3 px")
+                                    .arg(w->objectName())
+                                    .arg(textWidth(w))
+                                    .arg(textRoom(w))));
         }
         QVERIFY2(w->parentWidget()->rect().contains(w->geometry()),
                  qPrintable(w->objectName() + QStringLiteral(" reaches outside its parent")));
         for (QWidget* other : controls) {
             if (other == w || other->parentWidget() != w->parentWidget()) continue;
-            QVERIFY2(!w->geometry().intersects(other->geometry()),
-                     qPrintable(w->objectName() + QStringLiteral(" overlaps ") + other->objectName()));
+            QVERIFY2(
+                !w->geometry().intersects(other->geometry()),
+                qPrintable(w->objectName() + QStringLiteral(" overlaps ") + other->objectName()));
         }
     }
 }
@@ -215,7 +219,8 @@ private slots:
         const testing::ModalAnswer answer(
             [](QWidget* prompt) { testing::answerPrompt(prompt, QStringLiteral("15")); });
         window_->onSeatWon(1);
-        QCOMPARE(window_->summaryLabel()->text(), QStringLiteral(u"甲方胡15胡,每人出:2元,共收:6元"));
+        QCOMPARE(window_->summaryLabel()->text(),
+                 QStringLiteral(u"甲方胡15胡,每人出:2元,共收:6元"));
         QList<QWidget*> controls;
         for (const Place& p : kPlaces) controls << window_->findChild<QWidget*>(p.name);
         for (const Place& p : kEditPlaces) controls << window_->findChild<QWidget*>(p.name);

@@ -23,27 +23,27 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "table/counter_status_bar.hpp"
 #include "dialogs/fonts.hpp"
-#include "text/gbk.hpp"
+#include "main_window.hpp"
 #include "modal_driver.hpp"
 #include "started_window.hpp"
-#include "typing.hpp"
-#include "main_window.hpp"
+#include "table/counter_status_bar.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
+#include "text/gbk.hpp"
+#include "typing.hpp"
 
 using namespace suanpan;
 
 namespace {
 
-const QRegularExpression kClockTitle(QStringLiteral(u"^\\d{1,4}年\\d{1,2}月\\d{1,2}日(\\d{1,2}时(\\d{1,2}分(\\d{1,2}秒)?)?)?$"));
+const QRegularExpression kClockTitle(
+    QStringLiteral(u"^\\d{1,4}年\\d{1,2}月\\d{1,2}日(\\d{1,2}时(\\d{1,2}分(\\d{1,2}秒)?)?)?$"));
 
 // The faces that may stand in for the Song face on a machine without it.
-const QStringList kSongFaces = {QStringLiteral(u"宋体"), QStringLiteral("SimSun"),
-                                QStringLiteral("AR PL UMing CN"),
-                                QStringLiteral("Noto Serif CJK SC"),
-                                QStringLiteral("Noto Sans CJK SC")};
+const QStringList kSongFaces = {
+    QStringLiteral(u"宋体"), QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
+    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
 
 using testing::typeText;
 
@@ -131,7 +131,7 @@ void MainWindowTest::controls_data() {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("place");  // in the window's client area
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("fontHeight");  // 0: the default GUI font
+    QTest::addColumn<int>("fontHeight");   // 0: the default GUI font
     QTest::addColumn<int>("tabPosition");  // -1: takes no focus
     const auto row = [](const char* name, const char* parent, QRect place, const char16_t* text,
                         int font, int tab) {
@@ -248,7 +248,7 @@ void MainWindowTest::initialState() {
     QVERIFY(!window_->twoPlayersRadio()->isChecked());
     QVERIFY(!window_->threePlayersRadio()->isChecked());
     for (int seat = 1; seat <= 4; ++seat) QVERIFY(window_->seatWonButton(seat)->isEnabled());
-    const char16_t* const parts[11] = {u" 总数", u"0", u"手 甲方胡", u"0", u"手 乙方胡", u"0",
+    const char16_t* const parts[11] = {u" 总数",     u"0", u"手 甲方胡", u"0", u"手 乙方胡", u"0",
                                        u"手 丙方胡", u"0", u"手 丁方胡", u"0", u"手"};
     for (int part = 0; part < 11; ++part) {
         QCOMPARE(readPart(*window_->counterStatusBar(), part), toGbk(QStringView(parts[part])));
@@ -297,7 +297,8 @@ void MainWindowTest::tallyListColumns() {
         QCOMPARE(list->columnWidth(c), widths[c]);
         QCOMPARE(list->model()->headerData(c, Qt::Horizontal).toString(),
                  QString::fromUtf16(headings[c]));
-        const auto align = Qt::Alignment(list->model()->index(row, c).data(Qt::TextAlignmentRole).toInt());
+        const auto align =
+            Qt::Alignment(list->model()->index(row, c).data(Qt::TextAlignmentRole).toInt());
         QCOMPARE(align & Qt::AlignHorizontal_Mask, aligns[c]);
     }
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -336,7 +337,7 @@ void MainWindowTest::functionMenuItems() {
     // undo and redo, then 账本, sit in groups of their own before 退出.
     const char* names[] = {"deleteCurrentItem", nullptr, "deleteAllItem", nullptr, "undoItem",
                            "redoItem",          nullptr, "bookItem",      nullptr, "exitItem"};
-    const char16_t* texts[] = {u"删除当前", nullptr, u"删除全部",    nullptr, u"撤销(&Z)",
+    const char16_t* texts[] = {u"删除当前", nullptr, u"删除全部",  nullptr, u"撤销(&Z)",
                                u"重做(&Y)", nullptr, u"账本(&B)…", nullptr, u"退出"};
     QCOMPARE(items.size(), int(std::size(names)));
     for (int i = 0; i < items.size(); ++i) {
@@ -459,21 +460,29 @@ void MainWindowTest::tabOrder_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<bool>("forward");
     QTest::addColumn<QString>("to");
-    QTest::newRow("table to first radio") << "four" << "tallyList" << true << "twoPlayersRadio";
-    QTest::newRow("last button wraps to the table")
-        << "four" << "seatDWonButton" << true << "tallyList";
+    QTest::newRow("table to first radio") << "four"
+                                          << "tallyList" << true << "twoPlayersRadio";
+    QTest::newRow("last button wraps to the table") << "four"
+                                                    << "seatDWonButton" << true << "tallyList";
     QTest::newRow("back from the table wraps to the last button")
-        << "four" << "tallyList" << false << "seatDWonButton";
+        << "four"
+        << "tallyList" << false << "seatDWonButton";
     QTest::newRow("two players: past the disabled buttons")
-        << "two" << "seatBWonButton" << true << "tallyList";
-    QTest::newRow("two players: back from the table")
-        << "two" << "tallyList" << false << "seatBWonButton";
+        << "two"
+        << "seatBWonButton" << true << "tallyList";
+    QTest::newRow("two players: back from the table") << "two"
+                                                      << "tallyList" << false << "seatBWonButton";
     QTest::newRow("three players: past the fourth button")
-        << "three" << "seatCWonButton" << true << "tallyList";
-    QTest::newRow("edit to edit") << "four" << "thresholdEdit" << true << "stepEdit";
-    QTest::newRow("back from an edit box") << "four" << "thresholdEdit" << false << "recountButton";
-    QTest::newRow("radio to radio") << "four" << "threePlayersRadio" << true << "fourPlayersRadio";
-    QTest::newRow("last edit to first button") << "four" << "unitPriceEdit" << true << "seatAWonButton";
+        << "three"
+        << "seatCWonButton" << true << "tallyList";
+    QTest::newRow("edit to edit") << "four"
+                                  << "thresholdEdit" << true << "stepEdit";
+    QTest::newRow("back from an edit box") << "four"
+                                           << "thresholdEdit" << false << "recountButton";
+    QTest::newRow("radio to radio") << "four"
+                                    << "threePlayersRadio" << true << "fourPlayersRadio";
+    QTest::newRow("last edit to first button") << "four"
+                                               << "unitPriceEdit" << true << "seatAWonButton";
 }
 
 void MainWindowTest::tabOrder() {
@@ -514,12 +523,15 @@ void MainWindowTest::radioArrows_data() {
     QTest::addColumn<bool>("seatC");
     QTest::addColumn<bool>("seatD");
     QTest::newRow("two, Up wraps to four") << "two" << int(Qt::Key_Up) << "four" << true << true;
-    QTest::newRow("two, Left wraps to four") << "two" << int(Qt::Key_Left) << "four" << true << true;
+    QTest::newRow("two, Left wraps to four")
+        << "two" << int(Qt::Key_Left) << "four" << true << true;
     QTest::newRow("two, Right") << "two" << int(Qt::Key_Right) << "three" << true << false;
     QTest::newRow("two, Down") << "two" << int(Qt::Key_Down) << "three" << true << false;
     QTest::newRow("three, Up") << "three" << int(Qt::Key_Up) << "two" << false << false;
-    QTest::newRow("four, Down wraps to two") << "four" << int(Qt::Key_Down) << "two" << false << false;
-    QTest::newRow("four, Right wraps to two") << "four" << int(Qt::Key_Right) << "two" << false << false;
+    QTest::newRow("four, Down wraps to two")
+        << "four" << int(Qt::Key_Down) << "two" << false << false;
+    QTest::newRow("four, Right wraps to two")
+        << "four" << int(Qt::Key_Right) << "two" << false << false;
     QTest::newRow("four, Left") << "four" << int(Qt::Key_Left) << "three" << true << false;
 }
 
@@ -545,10 +557,10 @@ void MainWindowTest::radioArrows() {
 
 void MainWindowTest::escapeClosesFromEveryControl_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"tallyList", "twoPlayersRadio", "threePlayersRadio",
-                             "fourPlayersRadio", "recountButton", "thresholdEdit", "stepEdit",
-                             "unitPriceEdit", "seatAWonButton", "seatBWonButton",
-                             "seatCWonButton", "seatDWonButton"}) {
+    for (const char* name :
+         {"tallyList", "twoPlayersRadio", "threePlayersRadio", "fourPlayersRadio", "recountButton",
+          "thresholdEdit", "stepEdit", "unitPriceEdit", "seatAWonButton", "seatBWonButton",
+          "seatCWonButton", "seatDWonButton"}) {
         QTest::newRow(name) << QString::fromLatin1(name);
     }
 }
@@ -612,10 +624,18 @@ void MainWindowTest::typedCharacters_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("threshold: digits, minus, point") << "thresholdEdit" << "1-2." << "1-2.";
-    QTest::newRow("unit price: digits, minus, point") << "unitPriceEdit" << "-.5.-" << "-.5.-";
-    QTest::newRow("step: no point") << "stepEdit" << "1.2-" << "12-";
-    QTest::newRow("threshold: letters and blanks dropped") << "thresholdEdit" << "a1 b+2e" << "12";
+    QTest::newRow("threshold: digits, minus, point") << "thresholdEdit"
+                                                     << "1-2."
+                                                     << "1-2.";
+    QTest::newRow("unit price: digits, minus, point") << "unitPriceEdit"
+                                                      << "-.5.-"
+                                                      << "-.5.-";
+    QTest::newRow("step: no point") << "stepEdit"
+                                    << "1.2-"
+                                    << "12-";
+    QTest::newRow("threshold: letters and blanks dropped") << "thresholdEdit"
+                                                           << "a1 b+2e"
+                                                           << "12";
     QTest::newRow("step: Chinese dropped") << "stepEdit" << QString::fromUtf16(u"甲4胡") << "4";
     QTest::newRow("unit price: full-width digits dropped")
         << "unitPriceEdit" << QString::fromUtf16(u"１0.5") << "0.5";
@@ -699,7 +719,8 @@ void MainWindowTest::stepNormalisedOnLeaving_data() {
     QTest::newRow("pasted 12abc") << "12abc" << -1 << "12" << 2;
     QTest::newRow("blanks and plus") << " \t+42" << -1 << "42" << 2;
     QTest::newRow("wraps past 64 bits") << "18446744073709551617" << -1 << "1" << 1;
-    QTest::newRow("wraps negative past 63 bits") << "9223372036854775808" << -1 << "-2147483648" << 11;
+    QTest::newRow("wraps negative past 63 bits")
+        << "9223372036854775808" << -1 << "-2147483648" << 11;
     QTest::newRow("minus zero") << "-000" << -1 << "" << 0;
     QTest::newRow("caret at the selection start") << "0012" << 1 << "12" << 1;
     QTest::newRow("selection start past the new end") << "00012" << 4 << "12" << 2;
@@ -784,7 +805,8 @@ void MainWindowTest::rightPressOverRowsOnly() {
     });
     const QPoint at(30, list->rowViewportPosition(2) + 3);
     QWidget* target = onHeader ? static_cast<QWidget*>(list->horizontalHeader()) : list->viewport();
-    QTest::mousePress(target, Qt::RightButton, Qt::KeyboardModifiers(modifiers), onHeader ? QPoint(30, 5) : at);
+    QTest::mousePress(target, Qt::RightButton, Qt::KeyboardModifiers(modifiers),
+                      onHeader ? QPoint(30, 5) : at);
     if (onHeader) {
         QCOMPARE(pressed.size(), 0);
         QCoreApplication::processEvents();
@@ -795,7 +817,8 @@ void MainWindowTest::rightPressOverRowsOnly() {
     QCOMPARE(pressed.size(), 1);
     QVERIFY(menuShown);
     // In the list's client coordinates, which include the header.
-    const QPoint client = list->viewport()->mapTo(list, at) - QPoint(list->frameWidth(), list->frameWidth());
+    const QPoint client =
+        list->viewport()->mapTo(list, at) - QPoint(list->frameWidth(), list->frameWidth());
     QCOMPARE(pressed[0][0].toInt(), client.x());
     QCOMPARE(pressed[0][1].toInt(), client.y());
     QVERIFY(pressed[0][1].toInt() > list->horizontalHeader()->height());
@@ -828,9 +851,10 @@ void MainWindowTest::accessibleNames() {
         QCOMPARE(part->role(), QAccessible::StaticText);
         parts << part->text(QAccessible::Name);
     }
-    QCOMPARE(parts, (QStringList{QString::fromUtf16(u" 总数"), "0", QString::fromUtf16(u"手 甲方胡"), "0",
-                                 QString::fromUtf16(u"手 乙方胡"), "0", QString::fromUtf16(u"手 丙方胡"),
-                                 "0", QString::fromUtf16(u"手 丁方胡"), "0", QString::fromUtf16(u"手")}));
+    QCOMPARE(parts,
+             (QStringList{QString::fromUtf16(u" 总数"), "0", QString::fromUtf16(u"手 甲方胡"), "0",
+                          QString::fromUtf16(u"手 乙方胡"), "0", QString::fromUtf16(u"手 丙方胡"),
+                          "0", QString::fromUtf16(u"手 丁方胡"), "0", QString::fromUtf16(u"手")}));
 }
 
 void MainWindowTest::accessibleTable() {
@@ -908,7 +932,8 @@ void MainWindowTest::cutTextsShowWholeOnHover() {
         writeCell(list, row, column, toGbk(text));
         hovered = list.viewport();
         at = list.visualRect(list.model()->index(row, column)).center();
-        reader = QAccessible::queryAccessibleInterface(&list)->tableInterface()->cellAt(row, column);
+        reader =
+            QAccessible::queryAccessibleInterface(&list)->tableInterface()->cellAt(row, column);
     }
     QCOMPARE(reader->text(QAccessible::Name), text);
 

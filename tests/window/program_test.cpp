@@ -118,7 +118,8 @@ void ProgramTest::qtsOwnMenusAreChinese() {
         barItems = itemTexts(*menu);
         menu->close();
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 100), bar.mapToGlobal(QPoint(10, 100)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 100),
+                            bar.mapToGlobal(QPoint(10, 100)));
     QCoreApplication::sendEvent(&bar, &event);
     QVERIFY(barItems.size() >= 7);  // scroll here, top, bottom, page and step up and down
     for (const QString& text : barItems) QVERIFY2(hasHan(text), qPrintable(text));

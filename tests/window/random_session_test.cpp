@@ -42,16 +42,16 @@
 #include <string>
 #include <vector>
 
-#include "table/counter_status_bar.hpp"
-#include "text/gbk.hpp"
 #include "main_window.hpp"
 #include "modal_driver.hpp"
 #include "started_window.hpp"
-#include "typing.hpp"
+#include "table/counter_status_bar.hpp"
 #include "table/table_ops.hpp"
+#include "table/tally_list.hpp"
 #include "tally/number_parse.hpp"
 #include "tally/settlement.hpp"
-#include "table/tally_list.hpp"
+#include "text/gbk.hpp"
+#include "typing.hpp"
 
 using namespace suanpan;
 using testing::Asked;
@@ -85,9 +85,7 @@ const std::array<QString, 11> kPartCaptions = {
 // The rules that the model applies itself, written from the rules of the
 // program rather than taken from the window's code.
 
-bool isBlank(char16_t u) {
-    return u == u' ' || (u >= u'\t' && u <= u'\r');
-}
+bool isBlank(char16_t u) { return u == u' ' || (u >= u'\t' && u <= u'\r'); }
 
 // The prompt's reading: blanks, one sign, digits up to the first non-digit,
 // 32-bit wrap-around.
@@ -161,7 +159,7 @@ using testing::typeText;
 // ---------------------------------------------------------------------------
 
 class Random {
-  public:
+public:
     explicit Random(std::uint64_t start) : engine_(start) {}
     std::uint64_t next() { return engine_(); }
     // 0 to n - 1.
@@ -172,17 +170,17 @@ class Random {
         return from[std::size_t(below(int(N)))];
     }
 
-  private:
+private:
     std::mt19937_64 engine_;
 };
 
 // Counts the step box's losses of the focus that are not to a pop-up: each
 // one normalises the box's text.
 class FocusWatch : public QObject {
-  public:
+public:
     int losses = 0;
 
-  protected:
+protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::FocusOut &&
             static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
@@ -253,13 +251,13 @@ struct PromptSeen {
 
 class RandomSessionTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase();
     void init();
     void cleanup();
     void session();
 
-  private:
+private:
     // The actions.
     void wonHand(bool byButton);
     void changeSetting();
@@ -332,10 +330,16 @@ void RandomSessionTest::performed(const QString& name, const Ledger& before) {
 QStringList RandomSessionTest::expectedMenu() const {
     const QString undo = done_ > 0 ? history_[done_ - 1].name : QString();
     const QString redo = done_ < history_.size() ? history_[done_].name : QString();
-    return {QStringLiteral(u"删除当前"), "-", QStringLiteral(u"删除全部"), "-",
+    return {QStringLiteral(u"删除当前"),
+            "-",
+            QStringLiteral(u"删除全部"),
+            "-",
             undo.isEmpty() ? QStringLiteral(u"撤销(&Z)") : QStringLiteral(u"撤销 %1(&Z)").arg(undo),
             redo.isEmpty() ? QStringLiteral(u"重做(&Y)") : QStringLiteral(u"重做 %1(&Y)").arg(redo),
-            "-", QStringLiteral(u"账本(&B)…"), "-", QStringLiteral(u"退出")};
+            "-",
+            QStringLiteral(u"账本(&B)…"),
+            "-",
+            QStringLiteral(u"退出")};
 }
 
 void RandomSessionTest::cleanup() { window_.reset(); }
@@ -379,8 +383,7 @@ QString RandomSessionTest::hu() {
                                                   "-1",         "1"};
     Random& r = *random_;
     switch (r.below(6)) {
-        case 0:
-            return r.pick(edges);
+        case 0: return r.pick(edges);
         case 1: {  // near the threshold, when it is a number near the hu range
             const double t = tally::parseNumber(toGbk(model_.threshold));
             if (t > -1e6 && t < 1e6) return QString::number(std::int64_t(t) - 2 + r.below(5));
@@ -392,8 +395,7 @@ QString RandomSessionTest::hu() {
             for (int i = 0; i < n; ++i) s += QChar(u'0' + r.below(10));
             return s;
         }
-        default:
-            return QString::number(r.below(40));
+        default: return QString::number(r.below(40));
     }
 }
 
@@ -401,21 +403,14 @@ QString RandomSessionTest::hugeText() {
     Random& r = *random_;
     ++hugeTexts_;
     switch (r.below(9)) {
-        case 0:
-            return QString(kMiB, u'1');  // +inf
-        case 1:
-            return u'-' + QString(kMiB, u'9');  // -inf
-        case 2:
-            return QString(kMiB, u' ') + u'5';  // 5 after blanks
-        case 3:
-            return QStringLiteral("0.") + QString(kMiB, u'0') + u'1';  // underflow
-        case 4:
-            return QString(kMiB, u'0') + u'7';  // 7
-        case 5:
-            return QString(kMiB / 2, QChar(0xFF11));  // full-width 1s
-        case 6:
-            return QString(kMiB / 2, QChar(0x80E1));  // 胡 胡 胡 …
-        case 7: {                                     // a digit, then noise
+        case 0: return QString(kMiB, u'1');                                // +inf
+        case 1: return u'-' + QString(kMiB, u'9');                         // -inf
+        case 2: return QString(kMiB, u' ') + u'5';                         // 5 after blanks
+        case 3: return QStringLiteral("0.") + QString(kMiB, u'0') + u'1';  // underflow
+        case 4: return QString(kMiB, u'0') + u'7';                         // 7
+        case 5: return QString(kMiB / 2, QChar(0xFF11));                   // full-width 1s
+        case 6: return QString(kMiB / 2, QChar(0x80E1));                   // 胡 胡 胡 …
+        case 7: {                                                          // a digit, then noise
             QString s = QStringLiteral("3");
             s.reserve(kMiB);
             while (s.size() < kMiB) s += QChar(u'!' + r.below(90));
@@ -439,12 +434,8 @@ QString RandomSessionTest::hugeText() {
                         bytes += char(0x81 + r.below(0x7E));
                         bytes += char(0x7F);
                         break;
-                    case 2:
-                        bytes += r.chance(2) ? char(0x80) : char(0xFF);
-                        break;
-                    case 3:
-                        bytes += char('0' + r.below(10));
-                        break;
+                    case 2: bytes += r.chance(2) ? char(0x80) : char(0xFF); break;
+                    case 3: bytes += char('0' + r.below(10)); break;
                     default:
                         bytes += char(0xB0 + r.below(0x28));
                         bytes += char(0xA1 + r.below(0x5E));
@@ -487,10 +478,8 @@ QString RandomSessionTest::settingText() {
     switch (r.below(8)) {
         case 0:
         case 1:
-        case 2:
-            return r.pick(texts);
-        case 3:
-            return r.pick(wide);
+        case 2: return r.pick(texts);
+        case 3: return r.pick(wide);
         case 4: {  // runs of random bytes read as GBK, often around digits
             std::string bytes;
             const int n = 1 + (r.chance(20) ? r.below(4096) : r.below(12));
@@ -951,7 +940,8 @@ void RandomSessionTest::undoOrRedo() {
     QApplication::setActiveWindow(window_.get());
     if (how < 2) {
         QLineEdit* edit = box(r.below(3));
-        note(QStringLiteral("%1 keys in the %2 box").arg(undo ? "undo" : "redo", edit->objectName()));
+        note(QStringLiteral("%1 keys in the %2 box")
+                 .arg(undo ? "undo" : "redo", edit->objectName()));
         edit->setFocus();
         edit->setText(edit->text());  // the box has nothing of its own to undo
         if (undo) {
@@ -963,8 +953,8 @@ void RandomSessionTest::undoOrRedo() {
         return;
     }
     if (how < 7) {
-        QWidget* target = r.chance(2) ? static_cast<QWidget*>(&list)
-                                      : window_->seatWonButton(1 + r.below(2));
+        QWidget* target =
+            r.chance(2) ? static_cast<QWidget*>(&list) : window_->seatWonButton(1 + r.below(2));
         note(QStringLiteral("%1 by its keys").arg(undo ? "undo" : "redo"));
         target->setFocus();
         if (undo) {

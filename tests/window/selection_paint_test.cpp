@@ -81,8 +81,10 @@ QList<QList<int>> SelectionPaintTest::litCells() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-    const QImage painted =
-        window_->screen()->grabWindow(window_->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage painted = window_->screen()
+                               ->grabWindow(window_->winId())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
     const qreal scale = painted.devicePixelRatio();
     const TallyList& list = *window_->tallyList();
     const QColor highlight = list.palette().color(QPalette::Active, QPalette::Highlight);
@@ -123,8 +125,9 @@ void SelectionPaintTest::selectedRowIsLitWhole_data() {
     // selection once.
     QTest::newRow("Down") << Step([](MainWindow& w) { key(w, Qt::Key_Down); }) << 3;
     QTest::newRow("Up") << Step([](MainWindow& w) { key(w, Qt::Key_Up); }) << 1;
-    QTest::newRow("Ctrl+End") << Step([](MainWindow& w) { key(w, Qt::Key_End, Qt::ControlModifier); })
-                              << 5;
+    QTest::newRow("Ctrl+End") << Step([](MainWindow& w) {
+        key(w, Qt::Key_End, Qt::ControlModifier);
+    }) << 5;
     QTest::newRow("Page Up") << Step([](MainWindow& w) { key(w, Qt::Key_PageUp); }) << 0;
     QTest::newRow("a click on a row") << Step([](MainWindow& w) {
         TallyList& list = *w.tallyList();

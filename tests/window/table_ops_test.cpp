@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QWheelEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 #include <random>
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "table/counter_status_bar.hpp"
-#include "text/gbk.hpp"
 #include "table/table_ops.hpp"
 #include "table/tally_list.hpp"
+#include "text/gbk.hpp"
 
 using namespace suanpan;
 
@@ -23,7 +23,7 @@ namespace {
 
 std::string gbk(const char16_t* text) { return toGbk(QStringView(text)); }
 
-const char16_t* const kPartTexts[11] = {u" 总数", u"", u"手 甲方胡", u"", u"手 乙方胡", u"",
+const char16_t* const kPartTexts[11] = {u" 总数",     u"", u"手 甲方胡", u"", u"手 乙方胡", u"",
                                         u"手 丙方胡", u"", u"手 丁方胡", u"", u"手"};
 
 // A table of `rows` rows whose cells read "r,c".
@@ -138,7 +138,10 @@ void TableOpsTest::appendWriteRead() {
 
     // A cell gives back exactly the bytes written, of any length, malformed
     // bytes included.
-    const std::string raw("\xBC\xD7\x81\x7F" "a\xFF\xBC", 8);
+    const std::string raw(
+        "\xBC\xD7\x81\x7F"
+        "a\xFF\xBC",
+        8);
     writeCell(*list_, 0, 0, raw);
     QCOMPARE(readCell(*list_, 0, 0), raw);
     const std::string longText(5000, 'x');

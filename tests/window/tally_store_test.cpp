@@ -3,12 +3,12 @@
 // evening restored from it with its commands ready to undo, the file kept
 // from other users, and a file kept by the first version of the program.
 #include <QDateTime>
-#include <QSqlError>
-#include <QSqlRecord>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -201,15 +201,15 @@ void TallyStoreTest::journalKeepsEveryCommand() {
     }
     // Nothing written is taken back: the rows that 删除当前 and 删除全部
     // took are in the file, each with the entry that added it.
-    const auto rows = file.rows(QStringLiteral(
-        "SELECT tally_row.reset, journal.command FROM tally_row JOIN journal"
-        " ON journal.id = tally_row.journal ORDER BY tally_row.id"));
+    const auto rows = file.rows(
+        QStringLiteral("SELECT tally_row.reset, journal.command FROM tally_row JOIN journal"
+                       " ON journal.id = tally_row.journal ORDER BY tally_row.id"));
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[2][0].toInt(), 1);
     QCOMPARE(rows[2][1].toString(), u"reset"_qs);
     // The evening's own row says what it shows.
-    const auto evening = file.rows(QStringLiteral(
-        "SELECT shown_rows, shown_hands, players, unit_price, b1, b2 FROM evening"));
+    const auto evening = file.rows(
+        QStringLiteral("SELECT shown_rows, shown_hands, players, unit_price, b1, b2 FROM evening"));
     QCOMPARE(evening.size(), 1);
     QCOMPARE(evening[0][0].toInt(), int(shown.rows.size()));
     QCOMPARE(evening[0][1].toInt(), 1);
@@ -363,7 +363,8 @@ void TallyStoreTest::strayRowRestoresNothing() {
     QStringList said;
     const auto answer = [&said](const QString& button) {
         return [&said, button](QWidget* box) {
-            if (auto* text = box->findChild<QLabel*>(QStringLiteral("messageText"))) said << text->text();
+            if (auto* text = box->findChild<QLabel*>(QStringLiteral("messageText")))
+                said << text->text();
             for (QPushButton* b : box->findChildren<QPushButton*>()) {
                 if (b->text() == button) b->click();
             }

@@ -20,7 +20,8 @@ namespace {
 
 constexpr auto kNone = std::nullopt;
 
-TrendRow row(const char16_t* number, const char16_t* remark, std::array<std::optional<double>, 4> balances) {
+TrendRow row(const char16_t* number, const char16_t* remark,
+             std::array<std::optional<double>, 4> balances) {
     return {QString::fromUtf16(number), QString::fromUtf16(remark), false, balances};
 }
 
@@ -38,12 +39,14 @@ TrendData evening() {
         row(u"7", u"甲方胡09胡,每人出:1元,共收:1元", {0, 2, kNone, kNone}),
         row(u"8", u"丁方胡06胡,每人出:0.5元,共收:1.5元", {-0.5, 1.5, -0.5, 1.5}),
     };
-    data.seats = {{1, u"甲方（老王）"_qs}, {2, u"乙方"_qs}, {3, u"丙方（小李）"_qs}, {4, u"丁方"_qs}};
+    data.seats = {
+        {1, u"甲方（老王）"_qs}, {2, u"乙方"_qs}, {3, u"丙方（小李）"_qs}, {4, u"丁方"_qs}};
     return data;
 }
 
 bool near(QRgb a, QColor b, int tolerance) {
-    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
+    return std::abs(qRed(a) - b.red()) <= tolerance &&
+           std::abs(qGreen(a) - b.green()) <= tolerance &&
            std::abs(qBlue(a) - b.blue()) <= tolerance;
 }
 
@@ -90,14 +93,16 @@ void TrendChartTest::niceSteps_data() {
     QTest::newRow("0 to 10 in 10") << 0.0 << 10.0 << 10 << false << AxisSteps{0, 10, 1, 0};
     QTest::newRow("-3.5 to 12") << -3.5 << 12.0 << 6 << false << AxisSteps{-1, 3, 5, 0};
     QTest::newRow("-2 to 3") << -2.0 << 3.0 << 8 << false << AxisSteps{-2, 3, 1, 0};
-    QTest::newRow("cents, zero not spanned") << 0.01 << 0.07 << 6 << false << AxisSteps{1, 7, 1, -2};
+    QTest::newRow("cents, zero not spanned")
+        << 0.01 << 0.07 << 6 << false << AxisSteps{1, 7, 1, -2};
     QTest::newRow("all zero") << 0.0 << 0.0 << 6 << false << AxisSteps{-2, 2, 5, -1};
     QTest::newRow("one value") << 8.0 << 8.0 << 4 << false << AxisSteps{2, 6, 2, 0};
     QTest::newRow("reversed") << 10.0 << 0.0 << 5 << false << AxisSteps{0, 5, 2, 0};
     QTest::newRow("rows 1 to 10000") << 1.0 << 10000.0 << 6 << true << AxisSteps{0, 5, 2, 3};
     QTest::newRow("rows 1 to 3, whole") << 1.0 << 3.0 << 10 << true << AxisSteps{1, 3, 1, 0};
     QTest::newRow("largest single") << -3.40282e38 << 0.0 << 6 << false << AxisSteps{-4, 0, 1, 38};
-    QTest::newRow("largest doubles, in two intervals at least") << -1.7e308 << 1.7e308 << 1 << false << AxisSteps{-1, 1, 1, 300};
+    QTest::newRow("largest doubles, in two intervals at least")
+        << -1.7e308 << 1.7e308 << 1 << false << AxisSteps{-1, 1, 1, 300};
     QTest::newRow("least double") << 0.0 << 5e-324 << 20 << false << AxisSteps{0, 1, 1, -300};
     QTest::newRow("infinite") << -std::numeric_limits<double>::infinity() << 1.0 << 6 << false
                               << AxisSteps{0, 1, 1, 0};
@@ -129,7 +134,8 @@ void TrendChartTest::niceStepsCoverEveryRange() {
             for (int maxIntervals = 2; maxIntervals <= 12; ++maxIntervals) {
                 const double high = low + width;
                 const AxisSteps s = suanpan::niceSteps(low, high, maxIntervals);
-                const QString what = QStringLiteral("%1..%2 in %3").arg(low).arg(high).arg(maxIntervals);
+                const QString what =
+                    QStringLiteral("%1..%2 in %3").arg(low).arg(high).arg(maxIntervals);
                 const double slack = 1e-9 * s.step();
                 QVERIFY2(s.low() <= low + slack && s.high() >= high - slack, qPrintable(what));
                 QVERIFY2(s.last - s.first <= maxIntervals, qPrintable(what));
@@ -139,8 +145,9 @@ void TrendChartTest::niceStepsCoverEveryRange() {
                 smaller.mantissa = s.mantissa == 5 ? 2 : s.mantissa == 2 ? 1 : 5;
                 smaller.exponent = s.mantissa == 1 ? s.exponent - 1 : s.exponent;
                 const double step = smaller.step();
-                QVERIFY2(std::ceil(high / step - 1e-9) - std::floor(low / step + 1e-9) > maxIntervals,
-                         qPrintable(what));
+                QVERIFY2(
+                    std::ceil(high / step - 1e-9) - std::floor(low / step + 1e-9) > maxIntervals,
+                    qPrintable(what));
             }
 }
 
@@ -163,10 +170,12 @@ void TrendChartTest::linesBreakAtResetRowsAndGaps() {
     using Runs = std::vector<std::vector<TrendPoint>>;
     QCOMPARE(plot.lines.size(), std::size_t(4));
     QCOMPARE(plot.lines[0].seat, 1);
-    QCOMPARE(plot.lines[0].runs, (Runs{{{0, 1.5}, {1, 1}, {2, 0}, {3, -1.5}},
-                                       {{4, 0}, {5, -1}, {6, 0}, {7, -0.5}}}));
-    QCOMPARE(plot.lines[1].runs, (Runs{{{0, -0.5}}, {{2, 2}, {3, 0.5}}, {{4, 0}}, {{6, 2}, {7, 1.5}}}));
-    QCOMPARE(plot.lines[2].runs, (Runs{{{0, -0.5}, {1, 1}, {2, 0}, {3, -1.5}}, {{4, 0}, {5, -1}}, {{7, -0.5}}}));
+    QCOMPARE(plot.lines[0].runs,
+             (Runs{{{0, 1.5}, {1, 1}, {2, 0}, {3, -1.5}}, {{4, 0}, {5, -1}, {6, 0}, {7, -0.5}}}));
+    QCOMPARE(plot.lines[1].runs,
+             (Runs{{{0, -0.5}}, {{2, 2}, {3, 0.5}}, {{4, 0}}, {{6, 2}, {7, 1.5}}}));
+    QCOMPARE(plot.lines[2].runs,
+             (Runs{{{0, -0.5}, {1, 1}, {2, 0}, {3, -1.5}}, {{4, 0}, {5, -1}}, {{7, -0.5}}}));
     QCOMPARE(plot.lines[3].seat, 4);
     QCOMPARE(plot.resetRows, std::vector<int>{4});
     QCOMPARE(plot.low, -2.0);
@@ -229,20 +238,25 @@ void TrendChartTest::renderedEvening() {
     QVERIFY(countInRect(image, column(mid(6, 0, 0).x()), anySeatColour) > 0);
 
     // The zero line crosses there, dark; the grid line at 1 light.
-    QVERIFY(colourNear(image, QPointF(beforeReset, chart.pointAt(0, 0).y()), QColor(0x40, 0x40, 0x40), 1, 0));
-    QVERIFY(colourNear(image, QPointF(beforeReset, chart.pointAt(0, 1).y()), QColor(0xE4, 0xE4, 0xE4), 1, 0));
-    QVERIFY(!colourNear(image, QPointF(beforeReset, chart.pointAt(0, 0.5).y()), QColor(0xE4, 0xE4, 0xE4), 1, 0));
+    QVERIFY(colourNear(image, QPointF(beforeReset, chart.pointAt(0, 0).y()),
+                       QColor(0x40, 0x40, 0x40), 1, 0));
+    QVERIFY(colourNear(image, QPointF(beforeReset, chart.pointAt(0, 1).y()),
+                       QColor(0xE4, 0xE4, 0xE4), 1, 0));
+    QVERIFY(!colourNear(image, QPointF(beforeReset, chart.pointAt(0, 0.5).y()),
+                        QColor(0xE4, 0xE4, 0xE4), 1, 0));
 
     // The reset row's marker: a dashed grey line from top to bottom, away
     // from the lines that meet at its zero.
     const QPointF reset = chart.pointAt(4, 0);
     const auto grey = [](QRgb p) { return near(p, QColor(0x80, 0x80, 0x80), 0); };
     const auto white = [](QRgb p) { return p == qRgb(255, 255, 255); };
-    const QRect upper(int(std::floor(reset.x())) - 1, int(plot.top()) + 2, 3, int(reset.y() - plot.top()) - 12);
+    const QRect upper(int(std::floor(reset.x())) - 1, int(plot.top()) + 2, 3,
+                      int(reset.y() - plot.top()) - 12);
     const QRect lower(upper.left(), int(reset.y()) + 12, 3, int(plot.bottom() - reset.y()) - 14);
     for (const QRect& part : {upper, lower}) {
         const int dashes = countInRect(image, part, grey);
-        QVERIFY2(dashes > part.height() / 3 && dashes < part.height(), qPrintable(QString::number(dashes)));
+        QVERIFY2(dashes > part.height() / 3 && dashes < part.height(),
+                 qPrintable(QString::number(dashes)));
         QVERIFY(countInRect(image, part, white) > part.height() / 6);
     }
     QCOMPARE(countInRect(image, column(mid(0, 0, 0).x()), grey), 0);
@@ -251,12 +265,16 @@ void TrendChartTest::renderedEvening() {
     // of the axes are drawn left of and under it.
     for (int seat = 1; seat <= 4; ++seat) {
         const QRect legend(0, 0, image.width(), int(plot.top()) - 1);
-        QVERIFY2(countInRect(image, legend, [seat](QRgb p) { return near(p, suanpan::seatColour(seat), 0); }) > 20,
+        QVERIFY2(countInRect(image, legend,
+                             [seat](QRgb p) { return near(p, suanpan::seatColour(seat), 0); }) > 20,
                  qPrintable(QString::number(seat)));
     }
     const auto dark = [](QRgb p) { return qGray(p) < 160; };
-    QVERIFY(countInRect(image, QRect(0, int(plot.top()), int(plot.left()) - 5, int(plot.height())), dark) > 20);
-    QVERIFY(countInRect(image, QRect(int(plot.left()), int(plot.bottom()) + 5, int(plot.width()), 30), dark) > 20);
+    QVERIFY(countInRect(image, QRect(0, int(plot.top()), int(plot.left()) - 5, int(plot.height())),
+                        dark) > 20);
+    QVERIFY(countInRect(image,
+                        QRect(int(plot.left()), int(plot.bottom()) + 5, int(plot.width()), 30),
+                        dark) > 20);
 }
 
 // Many rows to a column of pixels: the chart draws a few points of each

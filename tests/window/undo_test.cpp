@@ -105,12 +105,12 @@ template <>
 char* toString(const Shown& s) {
     QStringList rows;
     for (const QStringList& r : s.rows) rows << r.join(u'|');
-    return qstrdup(qPrintable(QStringLiteral("rows [%1], selected %2, summary \"%3\", parts [%4], "
-                                             "settings [%5], items \"%6\" \"%7\"")
-                                  .arg(rows.join(u"; "_qs))
-                                  .arg(s.selected)
-                                  .arg(s.summary, s.parts.join(u'|'), s.settings.join(u'|'),
-                                       s.undoItem, s.redoItem)));
+    return qstrdup(qPrintable(
+        QStringLiteral("rows [%1], selected %2, summary \"%3\", parts [%4], "
+                       "settings [%5], items \"%6\" \"%7\"")
+            .arg(rows.join(u"; "_qs))
+            .arg(s.selected)
+            .arg(s.summary, s.parts.join(u'|'), s.settings.join(u'|'), s.undoItem, s.redoItem)));
 }
 }  // namespace QTest
 

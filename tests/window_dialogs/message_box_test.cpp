@@ -36,16 +36,14 @@ QStringList captionsOf(QWidget* box) {
     return captions;
 }
 
-int asInt(MessageResult r) {
-    return static_cast<int>(r);
-}
+int asInt(MessageResult r) { return static_cast<int>(r); }
 
 }  // namespace
 
 class MessageBoxTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void buttonSets_data();
     void buttonSets();
     void escapeAndCloseBox_data();

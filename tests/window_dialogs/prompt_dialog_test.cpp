@@ -62,7 +62,7 @@ static bool activationUntestable() {
 class PromptDialogTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void conversion_data();
     void conversion();
     void typing_data();
@@ -423,8 +423,8 @@ void PromptDialogTest::keyboardStaysWithThePrompt() {
     const auto result = runPrompt("6", [&](QWidget* d) {
         owner.windowHandle()->requestActivate();
         QCoreApplication::processEvents();
-        backToPrompt = QTest::qWaitFor(
-            [d] { return QGuiApplication::focusWindow() == d->windowHandle(); });
+        backToPrompt =
+            QTest::qWaitFor([d] { return QGuiApplication::focusWindow() == d->windowHandle(); });
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_7);
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
     });

@@ -244,13 +244,12 @@ QString BookWindow::csvFileName(std::int64_t evening) const {
 }
 
 void BookWindow::saveChart() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral(u"保存图片"),
-                                                      chartFileName(),
-                                                      QStringLiteral(u"PNG 图片 (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral(u"保存图片"), chartFileName(), QStringLiteral(u"PNG 图片 (*.png)"));
     if (path.isEmpty()) return;
     if (!chart_->saveImage(path)) {
-        showMessage(QStringLiteral(u"图片没能保存到 %1。").arg(path), message_style::kOk | message_style::kIconExclamation,
-                    QStringLiteral(u"账本"));
+        showMessage(QStringLiteral(u"图片没能保存到 %1。").arg(path),
+                    message_style::kOk | message_style::kIconExclamation, QStringLiteral(u"账本"));
     }
 }
 
@@ -261,9 +260,9 @@ void BookWindow::exportCsv(std::int64_t evening) {
         !exportedEvening(std::move(kept), rows)) {
         return;
     }
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral(u"导出 CSV"),
-                                                      csvFileName(evening),
-                                                      QStringLiteral(u"CSV 文件 (*.csv)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral(u"导出 CSV"), csvFileName(evening),
+                                     QStringLiteral(u"CSV 文件 (*.csv)"));
     if (path.isEmpty()) return;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

@@ -20,8 +20,8 @@ QString csvField(const QString& cell) {
     QString field = cell;
     if (!field.isEmpty()) {
         const QChar first = field.front();
-        const bool formulaStart = first == u'=' || first == u'+' || first == u'-' || first == u'@' ||
-                                  first == u'\t' || first == u'\r';
+        const bool formulaStart = first == u'=' || first == u'+' || first == u'-' ||
+                                  first == u'@' || first == u'\t' || first == u'\r';
         if (formulaStart && !isPlainNumber(field)) field.prepend(u'\'');
     }
     const bool quoted = field.contains(u',') || field.contains(u'"') || field.contains(u'\r') ||

@@ -38,9 +38,7 @@ QString seatLabel(int seat, const QString& name) {
     return name.isEmpty() ? title : title + QStringLiteral(u"（") + name + QStringLiteral(u"）");
 }
 
-bool isSeatName(const QString& name) {
-    return gbkHolds(name) && toGbk(name).size() <= kNameBytes;
-}
+bool isSeatName(const QString& name) { return gbkHolds(name) && toGbk(name).size() <= kNameBytes; }
 
 Balances balancesOf(const Evening& evening) {
     Balances balances;

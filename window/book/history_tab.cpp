@@ -15,9 +15,7 @@ namespace suanpan {
 
 namespace {
 
-QString when(const QDateTime& time) {
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-}
+QString when(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
 bool inPlay(const EveningRecord& e, int seat) { return !e.balances[std::size_t(seat - 1)].empty(); }
 
@@ -58,10 +56,10 @@ HistoryTab::HistoryTab(QWidget* parent) : QWidget(parent) {
     layout->addWidget(note_);
     table_ = new QTableWidget(0, 8, this);
     table_->setObjectName(QStringLiteral("evenings"));
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral(u"开始"), QStringLiteral(u"结束"), QStringLiteral(u"人数"),
-         QStringLiteral(u"手数"), QStringLiteral(u"甲方"), QStringLiteral(u"乙方"),
-         QStringLiteral(u"丙方"), QStringLiteral(u"丁方")});
+    table_->setHorizontalHeaderLabels({QStringLiteral(u"开始"), QStringLiteral(u"结束"),
+                                       QStringLiteral(u"人数"), QStringLiteral(u"手数"),
+                                       QStringLiteral(u"甲方"), QStringLiteral(u"乙方"),
+                                       QStringLiteral(u"丙方"), QStringLiteral(u"丁方")});
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -71,7 +69,8 @@ HistoryTab::HistoryTab(QWidget* parent) : QWidget(parent) {
     QHeaderView* header = table_->horizontalHeader();
     header->setStretchLastSection(false);
     for (int c = 0; c < 8; ++c) {
-        header->setSectionResizeMode(c, c < 4 ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
+        header->setSectionResizeMode(c,
+                                     c < 4 ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
     }
     layout->addWidget(table_, 1);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
@@ -112,14 +111,15 @@ void HistoryTab::setEvenings(std::vector<EveningRecord> evenings, std::int64_t c
     table_->setRowCount(int(evenings_.size()));
     for (int r = 0; r < int(evenings_.size()); ++r) {
         const EveningRecord& e = evenings_[std::size_t(r)];
-        QStringList cells{when(e.started),
-                          e.id == current || !e.finished.isValid() ? QStringLiteral(u"进行中")
-                                                                  : when(e.finished),
-                          QString::number(e.players), QString::number(e.hands)};
+        QStringList cells{
+            when(e.started),
+            e.id == current || !e.finished.isValid() ? QStringLiteral(u"进行中") : when(e.finished),
+            QString::number(e.players), QString::number(e.hands)};
         for (int seat = 1; seat <= 4; ++seat) {
             const QString balance = fromGbk(e.balances[std::size_t(seat - 1)]);
             const QString& name = e.names[std::size_t(seat - 1)];
-            cells << (name.isEmpty() || balance.isEmpty() ? balance : name + QStringLiteral(u"：") + balance);
+            cells << (name.isEmpty() || balance.isEmpty() ? balance
+                                                          : name + QStringLiteral(u"：") + balance);
         }
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = table_->item(r, c);
@@ -128,7 +128,8 @@ void HistoryTab::setEvenings(std::vector<EveningRecord> evenings, std::int64_t c
                 table_->setItem(r, c, item);
             }
             item->setText(cells[c]);
-            item->setTextAlignment(c >= 2 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+            item->setTextAlignment(c >= 2 ? Qt::AlignRight | Qt::AlignVCenter
+                                          : Qt::AlignLeft | Qt::AlignVCenter);
         }
         if (std::find(wasPicked.begin(), wasPicked.end(), e.id) != wasPicked.end()) {
             table_->selectRow(r);
@@ -140,7 +141,8 @@ void HistoryTab::setEvenings(std::vector<EveningRecord> evenings, std::int64_t c
 std::vector<std::int64_t> HistoryTab::picked() const {
     std::vector<std::int64_t> ids;
     for (int r = 0; r < table_->rowCount() && r < int(evenings_.size()); ++r) {
-        if (table_->item(r, 0) && table_->item(r, 0)->isSelected()) ids.push_back(evenings_[std::size_t(r)].id);
+        if (table_->item(r, 0) && table_->item(r, 0)->isSelected())
+            ids.push_back(evenings_[std::size_t(r)].id);
     }
     return ids;
 }
@@ -161,8 +163,10 @@ void HistoryTab::showTotal() {
     for (const auto& [who, fen] : total.sums) {
         parts << QStringLiteral("%1 %2").arg(who, QString::fromStdString(tally::formatFen(fen)));
     }
-    QString text = QStringLiteral(u"合计（%1场）：%2").arg(ids.size()).arg(parts.join(QStringLiteral(u"，")));
-    if (total.skipped > 0) text += QStringLiteral(u"（%1个余额不是有限的数，未计入）").arg(total.skipped);
+    QString text =
+        QStringLiteral(u"合计（%1场）：%2").arg(ids.size()).arg(parts.join(QStringLiteral(u"，")));
+    if (total.skipped > 0)
+        text += QStringLiteral(u"（%1个余额不是有限的数，未计入）").arg(total.skipped);
     total_->setText(text);
 }
 

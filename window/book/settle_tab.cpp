@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <variant>
 
 #include "book/evening_view.hpp"
@@ -33,16 +33,10 @@ public:
 QString faultText(int seat, const std::string& text, tally::BalanceFault fault) {
     QString why;
     switch (fault) {
-        case tally::BalanceFault::Infinite:
-            why = QStringLiteral(u"是无穷大");
-            break;
-        case tally::BalanceFault::NotANumber:
-            why = QStringLiteral(u"不是一个数");
-            break;
+        case tally::BalanceFault::Infinite: why = QStringLiteral(u"是无穷大"); break;
+        case tally::BalanceFault::NotANumber: why = QStringLiteral(u"不是一个数"); break;
         case tally::BalanceFault::OutOfRange:
-        case tally::BalanceFault::None:
-            why = QStringLiteral(u"超出了能结算的范围");
-            break;
+        case tally::BalanceFault::None: why = QStringLiteral(u"超出了能结算的范围"); break;
     }
     return QStringLiteral(u"%1的余额“%2”%3，无法结算。")
         .arg(seatLabel(seat, {}), fromGbk(text), why);
@@ -95,7 +89,8 @@ SettleTab::SettleTab(QWidget* parent) : QWidget(parent) {
     layout->addWidget(transfers_, 1);
     connect(transfers_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() != 3 || item->row() >= int(shownTransfers_.size())) return;
-        emit paidToggled(shownTransfers_[std::size_t(item->row())], item->checkState() == Qt::Checked);
+        emit paidToggled(shownTransfers_[std::size_t(item->row())],
+                         item->checkState() == Qt::Checked);
     });
 
     auto* bottom = new QHBoxLayout;
@@ -120,8 +115,9 @@ void SettleTab::showEvening(const Evening& evening, const QString& title) {
     }
     for (int seat = 1; seat <= 4; ++seat) {
         const auto i = std::size_t(seat - 1);
-        for (QWidget* w : {static_cast<QWidget*>(seatTitles_[i]), static_cast<QWidget*>(seatNames_[i]),
-                           static_cast<QWidget*>(seatBalances_[i])}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(seatTitles_[i]), static_cast<QWidget*>(seatNames_[i]),
+              static_cast<QWidget*>(seatBalances_[i])}) {
             w->setVisible(inPlay[i]);
         }
         if (seatNames_[i]->text() != evening.name(seat)) seatNames_[i]->setText(evening.name(seat));
@@ -141,7 +137,8 @@ void SettleTab::showEvening(const Evening& evening, const QString& title) {
     } else {
         const tally::SettleUpOutcome outcome = tally::settleUp(balances.seats);
         if (const auto* none = std::get_if<tally::NoPlan>(&outcome)) {
-            const std::string& text = evening.cell(evening.rowCount() - 1, balanceColumn(none->seat));
+            const std::string& text =
+                evening.cell(evening.rowCount() - 1, balanceColumn(none->seat));
             notes << faultText(none->seat, text, none->fault);
         } else {
             const auto& plan = std::get<tally::SettleUpPlan>(outcome);
@@ -166,8 +163,9 @@ void SettleTab::showEvening(const Evening& evening, const QString& title) {
                 lines << QStringLiteral(u"%1付给%2 %3元").arg(payer, payee, amount);
             }
             if (plan.difference != 0) {
-                const QString text = QStringLiteral(u"差额 %1元")
-                                         .arg(QString::fromStdString(tally::formatFen(plan.difference)));
+                const QString text =
+                    QStringLiteral(u"差额 %1元")
+                        .arg(QString::fromStdString(tally::formatFen(plan.difference)));
                 difference_->setText(text);
                 lines << text;
             }

@@ -36,7 +36,7 @@ constexpr qreal kTickLength = 4;
 constexpr qreal kLabelGap = 4;
 constexpr qreal kLineWidth = 2;
 constexpr qreal kMarkerRadius = 2.5;
-constexpr qreal kMarkerSpacing = 8;   // rows at least this far apart show their points
+constexpr qreal kMarkerSpacing = 8;  // rows at least this far apart show their points
 constexpr qreal kHitRadius = 6;
 constexpr qsizetype kPiecePoints = 64;
 constexpr qreal kSwatchWidth = 22;
@@ -130,10 +130,10 @@ TrendPlot plotOf(const TrendData& data) {
 
 QColor seatColour(int seat) {
     switch (seat) {
-    case 1: return QColor(0x00, 0x72, 0xB2);
-    case 2: return QColor(0xD5, 0x5E, 0x00);
-    case 3: return QColor(0x00, 0x9E, 0x73);
-    default: return QColor(0xCC, 0x79, 0xA7);
+        case 1: return QColor(0x00, 0x72, 0xB2);
+        case 2: return QColor(0xD5, 0x5E, 0x00);
+        case 3: return QColor(0x00, 0x9E, 0x73);
+        default: return QColor(0xCC, 0x79, 0xA7);
     }
 }
 
@@ -172,7 +172,8 @@ struct TrendChart::Layout {
         const auto flush = [&] {
             if (std::isnan(column)) return;
             std::array<std::size_t, 4> byRow = {0, 1, 2, 3};
-            std::sort(byRow.begin(), byRow.end(), [&order](std::size_t a, std::size_t b) { return order[a] < order[b]; });
+            std::sort(byRow.begin(), byRow.end(),
+                      [&order](std::size_t a, std::size_t b) { return order[a] < order[b]; });
             for (const std::size_t k : byRow)
                 if (points.isEmpty() || points.back() != kept[k]) points << kept[k];
         };
@@ -213,8 +214,9 @@ TrendChart::Layout TrendChart::layoutFor(QSize size) const {
             legendX = kOuterMargin;
             legendY += lineHeight + kLabelGap;
         }
-        layout.legend.push_back({QRectF(legendX, legendY, kSwatchWidth, lineHeight),
-                                 QRectF(legendX + kSwatchWidth + kLabelGap, legendY, textWidth, lineHeight), i});
+        layout.legend.push_back(
+            {QRectF(legendX, legendY, kSwatchWidth, lineHeight),
+             QRectF(legendX + kSwatchWidth + kLabelGap, legendY, textWidth, lineHeight), i});
         legendX += width + kLegendGap;
     }
     // The unit of the y axis on a line of its own under the legend, clear of
@@ -234,7 +236,8 @@ TrendChart::Layout TrendChart::layoutFor(QSize size) const {
     layout.unit = QRectF(kOuterMargin, unitTop, std::ceil(labelWidth), lineHeight);
     const qreal lastLabel = metrics.horizontalAdvance(QString::number(layout.rowCount));
     const qreal right = size.width() - kOuterMargin - std::ceil(lastLabel / 2);
-    layout.plot = QRectF(QPointF(left, top), QPointF(std::max(right, left + 1), std::max(bottom, top + 1)));
+    layout.plot =
+        QRectF(QPointF(left, top), QPointF(std::max(right, left + 1), std::max(bottom, top + 1)));
 
     const int xIntervals = static_cast<int>(layout.plot.width() / (lastLabel + kXLabelSpace));
     layout.x = niceSteps(1, layout.rowCount, xIntervals, true);
@@ -256,7 +259,9 @@ void TrendChart::setData(TrendData data) {
     update();
 }
 
-QPointF TrendChart::pointAt(int row, double value) const { return layoutFor(size()).map(row, value); }
+QPointF TrendChart::pointAt(int row, double value) const {
+    return layoutFor(size()).map(row, value);
+}
 
 QRectF TrendChart::plotArea() const { return layoutFor(size()).plot; }
 
@@ -289,8 +294,10 @@ bool TrendChart::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const int row = rowAt(help->pos());
-        if (row >= 0) QToolTip::showText(help->globalPos(), rowTip(row), this);
-        else QToolTip::hideText();
+        if (row >= 0)
+            QToolTip::showText(help->globalPos(), rowTip(row), this);
+        else
+            QToolTip::hideText();
         return true;
     }
     return QWidget::event(event);
@@ -386,8 +393,9 @@ void TrendChart::draw(QPainter& painter, QSize size) const {
         painter.setPen(QPen(kFrameColour, 1));
         painter.drawLine(QLineF(plot.left() - kTickLength, y, plot.left(), y));
         painter.setPen(kTextColour);
-        painter.drawText(QRectF(kOuterMargin, y - layout.lineHeight, layout.unit.width(), 2 * layout.lineHeight),
-                         Qt::AlignRight | Qt::AlignVCenter, layout.y.label(i));
+        painter.drawText(
+            QRectF(kOuterMargin, y - layout.lineHeight, layout.unit.width(), 2 * layout.lineHeight),
+            Qt::AlignRight | Qt::AlignVCenter, layout.y.label(i));
     }
     painter.setPen(kTextColour);
     painter.drawText(layout.unit, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral(u"元"));
@@ -400,13 +408,15 @@ void TrendChart::draw(QPainter& painter, QSize size) const {
         painter.setPen(QPen(kFrameColour, 1));
         painter.drawLine(QLineF(x, plot.bottom(), x, plot.bottom() + kTickLength));
         painter.setPen(kTextColour);
-        painter.drawText(QRectF(x - 50, plot.bottom() + kTickLength + kLabelGap / 2, 100, layout.lineHeight),
-                         Qt::AlignHCenter | Qt::AlignTop, layout.x.label(i));
+        painter.drawText(
+            QRectF(x - 50, plot.bottom() + kTickLength + kLabelGap / 2, 100, layout.lineHeight),
+            Qt::AlignHCenter | Qt::AlignTop, layout.x.label(i));
     }
 
     painter.setPen(QPen(kFrameColour, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(snap(plot.left()), snap(plot.top()), snap(plot.width()), snap(plot.height())));
+    painter.drawRect(
+        QRectF(snap(plot.left()), snap(plot.top()), snap(plot.width()), snap(plot.height())));
     painter.setPen(QPen(kZeroColour, 1));
     const qreal zero = snap(layout.map(0, 0).y());
     painter.drawLine(QLineF(plot.left(), zero, plot.right(), zero));
@@ -418,7 +428,8 @@ void TrendChart::draw(QPainter& painter, QSize size) const {
 
     // The lines, with their points where the rows stand apart.
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setClipRect(plot.adjusted(-kMarkerRadius, -kMarkerRadius, kMarkerRadius, kMarkerRadius).toAlignedRect());
+    painter.setClipRect(plot.adjusted(-kMarkerRadius, -kMarkerRadius, kMarkerRadius, kMarkerRadius)
+                            .toAlignedRect());
     const bool markers = plot.width() / layout.rowCount >= kMarkerSpacing;
     for (const TrendLine& line : plot_.lines) {
         const QColor colour = seatColour(line.seat);
@@ -432,11 +443,13 @@ void TrendChart::draw(QPainter& painter, QSize size) const {
             painter.setBrush(Qt::NoBrush);
             // In pieces: one long line that crosses itself fills far slower.
             for (qsizetype i = 0; i + 1 < points.size(); i += kPiecePoints)
-                painter.drawPolyline(points.data() + i, int(std::min(kPiecePoints + 1, points.size() - i)));
+                painter.drawPolyline(points.data() + i,
+                                     int(std::min(kPiecePoints + 1, points.size() - i)));
             if (markers || points.size() == 1) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(colour);
-                for (const QPointF& p : points) painter.drawEllipse(p, kMarkerRadius, kMarkerRadius);
+                for (const QPointF& p : points)
+                    painter.drawEllipse(p, kMarkerRadius, kMarkerRadius);
             }
         }
     }
@@ -451,7 +464,8 @@ void TrendChart::draw(QPainter& painter, QSize size) const {
         painter.setBrush(colour);
         painter.drawEllipse(middle, kMarkerRadius + 0.5, kMarkerRadius + 0.5);
         painter.setPen(kTextColour);
-        painter.drawText(entry.text, Qt::AlignLeft | Qt::AlignVCenter, data_.seats[entry.line].label);
+        painter.drawText(entry.text, Qt::AlignLeft | Qt::AlignVCenter,
+                         data_.seats[entry.line].label);
     }
 }
 

@@ -47,8 +47,8 @@ struct AxisSteps {
     int exponent = 0;
 
     double step() const;
-    double value(std::int64_t index) const;  // index × step
-    QString label(std::int64_t index) const; // as the table writes a number
+    double value(std::int64_t index) const;   // index × step
+    QString label(std::int64_t index) const;  // as the table writes a number
     double low() const { return value(first); }
     double high() const { return value(last); }
     bool operator==(const AxisSteps&) const = default;
@@ -79,9 +79,9 @@ struct TrendLine {
 };
 
 struct TrendPlot {
-    std::vector<TrendLine> lines;    // in the order of TrendData::seats
-    std::vector<int> resetRows;      // the reset rows, in order
-    double low = 0, high = 0;        // the balances' range, zero included
+    std::vector<TrendLine> lines;  // in the order of TrendData::seats
+    std::vector<int> resetRows;    // the reset rows, in order
+    double low = 0, high = 0;      // the balances' range, zero included
 };
 
 TrendPlot plotOf(const TrendData& data);

@@ -26,9 +26,7 @@ int mulDiv(int number, int numerator, int denominator) {
     return int(quotient);
 }
 
-int averageLetterWidth(int widthOf52Letters) {
-    return (widthOf52Letters / 26 + 1) / 2;
-}
+int averageLetterWidth(int widthOf52Letters) { return (widthOf52Letters / 26 + 1) / 2; }
 
 DialogBaseUnits dialogBaseUnits(const QFont& font) {
     const QFontMetrics metrics(font);
@@ -91,10 +89,8 @@ protected:
                 return false;
             case QEvent::Expose:
             case QEvent::Move:
-            case QEvent::Resize:
-                break;
-            default:
-                return false;
+            case QEvent::Resize: break;
+            default: return false;
         }
         centreIfNewFrame();
         return false;

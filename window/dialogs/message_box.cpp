@@ -41,37 +41,26 @@ ButtonSet buttonSet(unsigned style) {
     const ButtonChoice ok{u"确定", R::OK}, cancel{u"取消", R::Cancel}, abort{u"中止", R::Abort},
         retry{u"重试", R::Retry}, ignore{u"忽略", R::Ignore}, yes{u"是", R::Yes}, no{u"否", R::No};
     switch (style & ms::kButtonSetMask) {
-        case ms::kOkCancel:
-            return {{ok, cancel}, R::Cancel};
-        case ms::kAbortRetryIgnore:
-            return {{abort, retry, ignore}, std::nullopt};
-        case ms::kYesNoCancel:
-            return {{yes, no, cancel}, R::Cancel};
-        case ms::kYesNo:
-            return {{yes, no}, std::nullopt};
-        case ms::kRetryCancel:
-            return {{retry, cancel}, R::Cancel};
+        case ms::kOkCancel: return {{ok, cancel}, R::Cancel};
+        case ms::kAbortRetryIgnore: return {{abort, retry, ignore}, std::nullopt};
+        case ms::kYesNoCancel: return {{yes, no, cancel}, R::Cancel};
+        case ms::kYesNo: return {{yes, no}, std::nullopt};
+        case ms::kRetryCancel: return {{retry, cancel}, R::Cancel};
         case ms::kCancelTryContinue:
             // Try Again and Continue have no answer of their own among the
             // results: like any button outside them, they answer OK.
             return {{cancel, {u"重试", R::OK}, {u"继续", R::OK}}, R::Cancel};
-        default:
-            return {{ok}, R::OK};
+        default: return {{ok}, R::OK};
     }
 }
 
 std::optional<QStyle::StandardPixmap> iconPixmap(unsigned style) {
     switch (style & ms::kIconMask) {
-        case ms::kIconStop:
-            return QStyle::SP_MessageBoxCritical;
-        case ms::kIconQuestion:
-            return QStyle::SP_MessageBoxQuestion;
-        case ms::kIconExclamation:
-            return QStyle::SP_MessageBoxWarning;
-        case ms::kIconInformation:
-            return QStyle::SP_MessageBoxInformation;
-        default:
-            return std::nullopt;
+        case ms::kIconStop: return QStyle::SP_MessageBoxCritical;
+        case ms::kIconQuestion: return QStyle::SP_MessageBoxQuestion;
+        case ms::kIconExclamation: return QStyle::SP_MessageBoxWarning;
+        case ms::kIconInformation: return QStyle::SP_MessageBoxInformation;
+        default: return std::nullopt;
     }
 }
 
@@ -88,7 +77,7 @@ const QScreen* workingScreen() {
 }
 
 class MessageDialog final : public QDialog {
-  public:
+public:
     MessageDialog(const QString& text, unsigned style, const QString& title)
         : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -169,7 +158,7 @@ class MessageDialog final : public QDialog {
         QDialog::reject();
     }
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override {
         QDialog::showEvent(event);
         if (event->spontaneous()) return;
@@ -177,7 +166,7 @@ class MessageDialog final : public QDialog {
         defaultButton_->setFocus(Qt::OtherFocusReason);
     }
 
-  private:
+private:
     ButtonSet set_;
     const QScreen* screen_;
     std::vector<QPushButton*> buttons_;

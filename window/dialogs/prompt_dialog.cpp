@@ -24,7 +24,7 @@ constexpr QRect kOkPlace{63, 66, 55, 19};
 constexpr QRect kCancelPlace{134, 66, 55, 19};
 
 class PromptDialog final : public QDialog {
-  public:
+public:
     PromptDialog(QWidget* owner, const QString& prompt, const QString& title,
                  const QString& initialText)
         : QDialog(owner != nullptr ? owner->window() : nullptr,
@@ -75,7 +75,7 @@ class PromptDialog final : public QDialog {
 
     QString text() const { return edit_->text(); }
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override {
         QDialog::showEvent(event);
         if (event->spontaneous()) return;
@@ -85,14 +85,16 @@ class PromptDialog final : public QDialog {
         edit_->setFocus(Qt::OtherFocusReason);
     }
 
-  private:
+private:
     QLineEdit* edit_ = nullptr;
     const QScreen* screen_ = nullptr;
 };
 
 }  // namespace
 
-bool promptAcceptsTyped(QChar c) { return isTypedCharacterTaken(c, TypedCharacters::DigitsAndMinus); }
+bool promptAcceptsTyped(QChar c) {
+    return isTypedCharacterTaken(c, TypedCharacters::DigitsAndMinus);
+}
 
 std::int32_t parsePromptInteger(QStringView text) {
     // The low 32 bits: the digits read with 32-bit wrap-around.

@@ -18,8 +18,10 @@ const char16_t* const kDefaultSettings[kSettingCount] = {u"6", u"3", u"0.5"};
 }  // namespace
 
 Evening::Evening(QObject* parent) : QObject(parent) {
-    for (int c = 0; c < kColumnCount; ++c) headings_[std::size_t(c)] = toGbk(QStringView(kHeadings[c]));
-    for (int s = 0; s < kSettingCount; ++s) settings_[std::size_t(s)] = QString::fromUtf16(kDefaultSettings[s]);
+    for (int c = 0; c < kColumnCount; ++c)
+        headings_[std::size_t(c)] = toGbk(QStringView(kHeadings[c]));
+    for (int s = 0; s < kSettingCount; ++s)
+        settings_[std::size_t(s)] = QString::fromUtf16(kDefaultSettings[s]);
 }
 
 Evening::~Evening() = default;

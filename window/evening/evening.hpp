@@ -140,7 +140,7 @@ private:
 // The number of players, 2 to 4, and back.
 constexpr int playerCount(tally::PlayerMode mode) { return tally::opponentCount(mode) + 1; }
 constexpr tally::PlayerMode modeOfPlayers(int players) {
-    return players == 2 ? tally::PlayerMode::TwoPlayers
+    return players == 2   ? tally::PlayerMode::TwoPlayers
            : players == 3 ? tally::PlayerMode::ThreePlayers
                           : tally::PlayerMode::FourPlayers;
 }

@@ -13,12 +13,8 @@ void LedgerChange::apply(Evening& evening) {
             evening.appendRow(std::move(held.front()));
             held.clear();
             break;
-        case LedgerCommandKind::DeleteCurrent:
-            held.push_back(evening.takeRow(row));
-            break;
-        case LedgerCommandKind::DeleteAll:
-            held = evening.takeAllRows();
-            break;
+        case LedgerCommandKind::DeleteCurrent: held.push_back(evening.takeRow(row)); break;
+        case LedgerCommandKind::DeleteAll: held = evening.takeAllRows(); break;
     }
     evening.setLedger(after);
 }
@@ -67,9 +63,9 @@ std::optional<LedgerChange> wonHand(const Evening& evening, int seat, std::int32
     for (int c = 0; c < cellsRead; ++c) last[std::size_t(c)] = lastCells[std::size_t(c)];
     tally::SettlementSettings settings = evening.settlementSettings();
     settings.step = toGbk(step);
-    const auto outcome = tally::settleHand(seat, mode, settings, hu,
-                                           evening.columnHeading(balanceColumn(seat)), last,
-                                           rowCount, evening.counter(winsPart(seat)));
+    const auto outcome =
+        tally::settleHand(seat, mode, settings, hu, evening.columnHeading(balanceColumn(seat)),
+                          last, rowCount, evening.counter(winsPart(seat)));
     const auto* settled = std::get_if<tally::Settled>(&outcome);
     if (settled == nullptr) return std::nullopt;
 
@@ -131,16 +127,14 @@ QString commandName(const LedgerChange& change) {
     // allocation of its own.
     switch (change.kind) {
         case LedgerCommandKind::Hand: {
-            static const QString seats[4] = {QStringLiteral(u"甲方胡牌"), QStringLiteral(u"乙方胡牌"),
-                                             QStringLiteral(u"丙方胡牌"), QStringLiteral(u"丁方胡牌")};
+            static const QString seats[4] = {
+                QStringLiteral(u"甲方胡牌"), QStringLiteral(u"乙方胡牌"),
+                QStringLiteral(u"丙方胡牌"), QStringLiteral(u"丁方胡牌")};
             return change.seat >= 1 && change.seat <= 4 ? seats[change.seat - 1] : QString();
         }
-        case LedgerCommandKind::Reset:
-            return QStringLiteral(u"重新计数");
-        case LedgerCommandKind::DeleteCurrent:
-            return QStringLiteral(u"删除当前");
-        case LedgerCommandKind::DeleteAll:
-            return QStringLiteral(u"删除全部");
+        case LedgerCommandKind::Reset: return QStringLiteral(u"重新计数");
+        case LedgerCommandKind::DeleteCurrent: return QStringLiteral(u"删除当前");
+        case LedgerCommandKind::DeleteAll: return QStringLiteral(u"删除全部");
     }
     return {};
 }

@@ -51,7 +51,8 @@ void RowStore::insert(int row, std::unique_ptr<TallyRow> item) {
         std::move(block.begin() + kBlockRows, block.end(), std::back_inserter(back));
         block.resize(kBlockRows);
         blocks_.insert(blocks_.begin() + std::ptrdiff_t(b + 1), std::move(back));
-        blockStart_.insert(blockStart_.begin() + std::ptrdiff_t(b + 1), blockStart_[b] + kBlockRows);
+        blockStart_.insert(blockStart_.begin() + std::ptrdiff_t(b + 1),
+                           blockStart_[b] + kBlockRows);
     }
 }
 

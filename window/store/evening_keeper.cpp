@@ -16,14 +16,10 @@ namespace {
 
 JournalCommand journalCommand(LedgerCommandKind kind) {
     switch (kind) {
-        case LedgerCommandKind::Hand:
-            return JournalCommand::Hand;
-        case LedgerCommandKind::Reset:
-            return JournalCommand::Reset;
-        case LedgerCommandKind::DeleteCurrent:
-            return JournalCommand::Delete;
-        case LedgerCommandKind::DeleteAll:
-            return JournalCommand::DeleteAll;
+        case LedgerCommandKind::Hand: return JournalCommand::Hand;
+        case LedgerCommandKind::Reset: return JournalCommand::Reset;
+        case LedgerCommandKind::DeleteCurrent: return JournalCommand::Delete;
+        case LedgerCommandKind::DeleteAll: return JournalCommand::DeleteAll;
     }
     return JournalCommand::Hand;
 }
@@ -45,9 +41,7 @@ QString EveningKeeper::faultMessage(StoreFault fault, const QString& detail) {
         case StoreFault::FolderUnwritable:
             why = QStringLiteral(u"存放记录的文件夹无法建立或写入（%1）").arg(detail);
             break;
-        case StoreFault::DiskFull:
-            why = QStringLiteral(u"磁盘已满");
-            break;
+        case StoreFault::DiskFull: why = QStringLiteral(u"磁盘已满"); break;
         case StoreFault::HeldByAnotherCopy:
             why = QStringLiteral(u"另一个桌边算盘窗口已经打开，记录由它保存");
             break;
@@ -64,7 +58,8 @@ QString EveningKeeper::faultMessage(StoreFault fault, const QString& detail) {
     }
     // The reason on a line of its own, so that no sentence is broken
     // before its last characters.
-    return QStringLiteral(u"这次的记录不会保存到磁盘上：\n%1。\n\n照样可以记账，但关闭程序后记录就没有了。")
+    return QStringLiteral(
+               u"这次的记录不会保存到磁盘上：\n%1。\n\n照样可以记账，但关闭程序后记录就没有了。")
         .arg(why);
 }
 
@@ -88,10 +83,9 @@ void EveningKeeper::start() {
     if (painted_ != nullptr) painted_->removeEventFilter(this);
     StoreFault fault = store_.open();
     if (fault == StoreFault::None && store_.keptRows() > 0) {
-        const MessageResult answer =
-            showMessage(restoreQuestion(store_.keptHands()),
-                        message_style::kYesNo | message_style::kIconQuestion,
-                        QStringLiteral(u"温馨提示"));
+        const MessageResult answer = showMessage(
+            restoreQuestion(store_.keptHands()),
+            message_style::kYesNo | message_style::kIconQuestion, QStringLiteral(u"温馨提示"));
         if (answer == MessageResult::Yes) {
             fault = restore();
         } else {
@@ -150,9 +144,8 @@ void EveningKeeper::start() {
         entry.value = evening_.name(seat);
         keepEntry(std::move(entry));
     });
-    connect(&evening_, &Evening::paidChanged, this, [this](const PaidTransfer& t, bool paid) {
-        keepEntry(paidEntry(t, paid));
-    });
+    connect(&evening_, &Evening::paidChanged, this,
+            [this](const PaidTransfer& t, bool paid) { keepEntry(paidEntry(t, paid)); });
     connect(&evening_, &Evening::selectedChanged, this, &EveningKeeper::selectionChanged);
 }
 
@@ -205,7 +198,8 @@ StoreFault EveningKeeper::restore() {
             evening_.setSetting(Setting(s), kept.settings[std::size_t(s)]);
         }
         evening_.setMode(kept.mode);
-        for (int seat = 1; seat <= 4; ++seat) evening_.setName(seat, kept.names[std::size_t(seat - 1)]);
+        for (int seat = 1; seat <= 4; ++seat)
+            evening_.setName(seat, kept.names[std::size_t(seat - 1)]);
         evening_.setSelected(kept.ledger.selected);
     });
     if (fault == StoreFault::None && !addsUp) fault = StoreFault::Failed;

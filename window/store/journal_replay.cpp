@@ -30,7 +30,7 @@ bool JournalReplay::add(JournalEntry& entry) {
         case JournalCommand::Reset:
             if (entry.rows.size() != 1) return false;
             change.kind = entry.command == JournalCommand::Hand ? LedgerCommandKind::Hand
-                                                                 : LedgerCommandKind::Reset;
+                                                                : LedgerCommandKind::Reset;
             change.seat = entry.seat;
             change.hu = entry.hu;
             change.row = evening_.rowCount();
@@ -41,13 +41,10 @@ bool JournalReplay::add(JournalEntry& entry) {
             change.kind = LedgerCommandKind::DeleteCurrent;
             change.row = entry.row;
             break;
-        case JournalCommand::DeleteAll:
-            change.kind = LedgerCommandKind::DeleteAll;
-            break;
+        case JournalCommand::DeleteAll: change.kind = LedgerCommandKind::DeleteAll; break;
         case JournalCommand::Setting:
         case JournalCommand::Mode:
-        case JournalCommand::Name:
-            return true;  // the evening's own row keeps where they ended
+        case JournalCommand::Name: return true;  // the evening's own row keeps where they ended
     }
     if (!entry.after) return false;
     evening_.setSelected(entry.selectedBefore);

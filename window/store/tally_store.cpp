@@ -120,10 +120,8 @@ bool isLedgerCommand(JournalCommand command) {
         case JournalCommand::Reset:
         case JournalCommand::Delete:
         case JournalCommand::DeleteAll:
-        case JournalCommand::Carried:
-            return true;
-        default:
-            return false;
+        case JournalCommand::Carried: return true;
+        default: return false;
     }
 }
 
@@ -131,28 +129,17 @@ bool isLedgerCommand(JournalCommand command) {
 
 QString journalCommandName(JournalCommand command) {
     switch (command) {
-        case JournalCommand::Hand:
-            return QStringLiteral("hand");
-        case JournalCommand::Reset:
-            return QStringLiteral("reset");
-        case JournalCommand::Delete:
-            return QStringLiteral("delete");
-        case JournalCommand::DeleteAll:
-            return QStringLiteral("delete_all");
-        case JournalCommand::Undo:
-            return QStringLiteral("undo");
-        case JournalCommand::Redo:
-            return QStringLiteral("redo");
-        case JournalCommand::Setting:
-            return QStringLiteral("setting");
-        case JournalCommand::Mode:
-            return QStringLiteral("mode");
-        case JournalCommand::Name:
-            return QStringLiteral("name");
-        case JournalCommand::Paid:
-            return QStringLiteral("paid");
-        case JournalCommand::Carried:
-            return QStringLiteral("carried");
+        case JournalCommand::Hand: return QStringLiteral("hand");
+        case JournalCommand::Reset: return QStringLiteral("reset");
+        case JournalCommand::Delete: return QStringLiteral("delete");
+        case JournalCommand::DeleteAll: return QStringLiteral("delete_all");
+        case JournalCommand::Undo: return QStringLiteral("undo");
+        case JournalCommand::Redo: return QStringLiteral("redo");
+        case JournalCommand::Setting: return QStringLiteral("setting");
+        case JournalCommand::Mode: return QStringLiteral("mode");
+        case JournalCommand::Name: return QStringLiteral("name");
+        case JournalCommand::Paid: return QStringLiteral("paid");
+        case JournalCommand::Carried: return QStringLiteral("carried");
     }
     return {};
 }
@@ -167,7 +154,8 @@ std::optional<JournalCommand> journalCommandNamed(const QString& name) {
 EveningState stateOf(const Evening& evening) {
     EveningState state;
     state.mode = evening.mode();
-    for (int s = 0; s < kSettingCount; ++s) state.settings[std::size_t(s)] = evening.setting(Setting(s));
+    for (int s = 0; s < kSettingCount; ++s)
+        state.settings[std::size_t(s)] = evening.setting(Setting(s));
     state.ledger = evening.ledger();
     state.rows = evening.rowCount();
     state.hands = evening.handRowCount();
@@ -180,7 +168,8 @@ EveningState stateOf(const Evening& evening) {
 
 TallyStore::TallyStore(QString folder)
     : folder_(std::move(folder)),
-      connection_(QStringLiteral("tally-store-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+      connection_(QStringLiteral("tally-store-") +
+                  QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
 TallyStore::~TallyStore() { closeFile(); }
 
@@ -207,22 +196,13 @@ StoreFault TallyStore::fail(const QSqlError& error) {
     StoreFault fault = StoreFault::Failed;
     switch (primaryCode(error)) {
         case kSqliteBusy:
-        case kSqliteLocked:
-            fault = StoreFault::HeldByAnotherCopy;
-            break;
-        case kSqliteFull:
-            fault = StoreFault::DiskFull;
-            break;
+        case kSqliteLocked: fault = StoreFault::HeldByAnotherCopy; break;
+        case kSqliteFull: fault = StoreFault::DiskFull; break;
         case kSqliteCantOpen:
-        case kSqliteReadOnly:
-            fault = StoreFault::FolderUnwritable;
-            break;
+        case kSqliteReadOnly: fault = StoreFault::FolderUnwritable; break;
         case kSqliteCorrupt:
-        case kSqliteNotADatabase:
-            fault = StoreFault::Corrupt;
-            break;
-        default:
-            break;
+        case kSqliteNotADatabase: fault = StoreFault::Corrupt; break;
+        default: break;
     }
     return failWith(fault, error.databaseText().isEmpty() ? error.text() : error.databaseText());
 }
@@ -403,9 +383,9 @@ StoreFault TallyStore::findKept() {
     evening_ = -1;
     keptRows_ = keptHands_ = 0;
     QSqlQuery query(db_);
-    if (!query.exec(QStringLiteral(
-            "SELECT id, shown_rows, shown_hands FROM evening WHERE finished IS NULL"
-            " ORDER BY id DESC LIMIT 1"))) {
+    if (!query.exec(
+            QStringLiteral("SELECT id, shown_rows, shown_hands FROM evening WHERE finished IS NULL"
+                           " ORDER BY id DESC LIMIT 1"))) {
         return fail(query.lastError());
     }
     if (!query.next()) return StoreFault::None;
@@ -517,10 +497,12 @@ StoreFault TallyStore::readJournal(std::int64_t evening, bool withTimes,
     QSqlQuery entries(db_);
     entries.setForwardOnly(true);
     const QString times = withTimes ? QStringLiteral("at") : QStringLiteral("NULL");
-    entries.prepare(QStringLiteral(
-        "SELECT id, %1, command, seat, hu, row, target, setting, value, payee, amount,"
-        " selected_before, selected_after, summary, count_hands, wins_1, wins_2, wins_3, wins_4"
-        " FROM journal WHERE evening = ? ORDER BY id").arg(times));
+    entries.prepare(
+        QStringLiteral(
+            "SELECT id, %1, command, seat, hu, row, target, setting, value, payee, amount,"
+            " selected_before, selected_after, summary, count_hands, wins_1, wins_2, wins_3, wins_4"
+            " FROM journal WHERE evening = ? ORDER BY id")
+            .arg(times));
     entries.addBindValue(qint64(evening));
     QSqlQuery rows(db_);
     rows.setForwardOnly(true);
@@ -568,7 +550,8 @@ StoreFault TallyStore::readJournal(std::int64_t evening, bool withTimes,
             if (owner < entry.id) return withoutItsEntry();
             // Each row read into the allocation the table keeps it in.
             auto& row = *entry.rows.emplace_back(std::make_unique<TallyRow>());
-            for (int c = 0; c < kColumnCount; ++c) row.cells[std::size_t(c)] = gbk(rows.value(1 + c));
+            for (int c = 0; c < kColumnCount; ++c)
+                row.cells[std::size_t(c)] = gbk(rows.value(1 + c));
             row.reset = rows.value(7).toBool();
         }
         // An entry short of rows that could not be read is a fault of the
@@ -606,9 +589,9 @@ bool TallyStore::insertEntry(std::int64_t evening, JournalEntry& entry) {
             " wins_1, wins_2, wins_3, wins_4)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         insertRow_ = QSqlQuery(db_);
-        insertRow_.prepare(QStringLiteral(
-            "INSERT INTO tally_row (evening, journal, c0, c1, c2, c3, c4, c5, reset)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        insertRow_.prepare(
+            QStringLiteral("INSERT INTO tally_row (evening, journal, c0, c1, c2, c3, c4, c5, reset)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     }
     const JournalCommand c = entry.command;
     const auto orNull = [](bool given, const QVariant& value) {
@@ -619,11 +602,13 @@ bool TallyStore::insertEntry(std::int64_t evening, JournalEntry& entry) {
     q.bindValue(0, qint64(evening));
     q.bindValue(1, entry.at);
     q.bindValue(2, journalCommandName(c));
-    const bool seated = c == JournalCommand::Hand || c == JournalCommand::Name || c == JournalCommand::Paid;
+    const bool seated =
+        c == JournalCommand::Hand || c == JournalCommand::Name || c == JournalCommand::Paid;
     q.bindValue(3, orNull(seated, entry.seat));
     q.bindValue(4, orNull(c == JournalCommand::Hand, entry.hu));
     q.bindValue(5, orNull(c == JournalCommand::Delete, entry.row));
-    q.bindValue(6, orNull(c == JournalCommand::Undo || c == JournalCommand::Redo, qint64(entry.target)));
+    q.bindValue(
+        6, orNull(c == JournalCommand::Undo || c == JournalCommand::Redo, qint64(entry.target)));
     q.bindValue(7, orNull(c == JournalCommand::Setting, entry.setting));
     const bool valued = c == JournalCommand::Setting || c == JournalCommand::Mode ||
                         c == JournalCommand::Name || c == JournalCommand::Paid;
@@ -645,7 +630,8 @@ bool TallyStore::insertEntry(std::int64_t evening, JournalEntry& entry) {
         const TallyRow& r = row ? *row : empty;
         insertRow_.bindValue(0, qint64(evening));
         insertRow_.bindValue(1, qint64(entry.id));
-        for (int i = 0; i < kColumnCount; ++i) insertRow_.bindValue(2 + i, blob(r.cells[std::size_t(i)]));
+        for (int i = 0; i < kColumnCount; ++i)
+            insertRow_.bindValue(2 + i, blob(r.cells[std::size_t(i)]));
         insertRow_.bindValue(8, r.reset ? 1 : 0);
         if (!exec(insertRow_)) return false;
     }
@@ -663,7 +649,8 @@ bool TallyStore::writeState(std::int64_t evening, const EveningState& state) {
     }
     QSqlQuery& q = writeState_;
     q.bindValue(0, playerCount(state.mode));
-    for (int s = 0; s < kSettingCount; ++s) q.bindValue(1 + s, nonNull(state.settings[std::size_t(s)]));
+    for (int s = 0; s < kSettingCount; ++s)
+        q.bindValue(1 + s, nonNull(state.settings[std::size_t(s)]));
     q.bindValue(4, fromGbk(state.ledger.summary));
     q.bindValue(5, state.ledger.selected);
     for (int c = 0; c < 5; ++c) q.bindValue(6 + c, blob(state.ledger.counters[std::size_t(c)]));
@@ -681,9 +668,9 @@ StoreFault TallyStore::startNew(const Evening& now) {
         // The evenings left open are finished; one in which nothing was done
         // has nothing worth keeping.
         QSqlQuery query(db_);
-        query.prepare(QStringLiteral(
-            "UPDATE evening SET finished = ? WHERE finished IS NULL AND EXISTS"
-            " (SELECT 1 FROM journal WHERE evening = evening.id)"));
+        query.prepare(
+            QStringLiteral("UPDATE evening SET finished = ? WHERE finished IS NULL AND EXISTS"
+                           " (SELECT 1 FROM journal WHERE evening = evening.id)"));
         query.addBindValue(utcNow());
         if (!exec(query)) return false;
         if (!exec(QStringLiteral("DELETE FROM evening WHERE finished IS NULL"))) return false;

@@ -37,10 +37,10 @@
 // up to date when opened, newer ones are left alone.
 #pragma once
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <array>

@@ -13,9 +13,10 @@ namespace {
 constexpr int kRightEdges[CounterStatusBar::kPartCount - 1] = {65,  110, 200, 245, 335,
                                                                380, 470, 515, 605, 650};
 const char16_t* const kInitialTexts[CounterStatusBar::kPartCount] = {
-    u" 总数", u"", u"手 甲方胡", u"", u"手 乙方胡", u"", u"手 丙方胡", u"", u"手 丁方胡", u"", u"手"};
+    u" 总数",     u"", u"手 甲方胡", u"", u"手 乙方胡", u"",
+    u"手 丙方胡", u"", u"手 丁方胡", u"", u"手"};
 
-constexpr int kGap = 2;  // between two parts' borders
+constexpr int kGap = 2;     // between two parts' borders
 constexpr int kMargin = 2;  // above and below the parts
 
 }  // namespace

@@ -111,7 +111,8 @@ void TallyList::setUp() {
 
     // The selected row keeps its highlight while the list has no focus.
     QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               p.color(QPalette::Active, QPalette::Highlight));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Active, QPalette::HighlightedText));
     p.setColor(QPalette::Base, Qt::white);
@@ -221,15 +222,9 @@ void TallyList::scrollTo(const QModelIndex& index, ScrollHint hint) {
                 top = row - shown + 1;
             }
             break;
-        case PositionAtTop:
-            top = row;
-            break;
-        case PositionAtBottom:
-            top = row - shown + 1;
-            break;
-        case PositionAtCenter:
-            top = row - (shown - 1) / 2;
-            break;
+        case PositionAtTop: top = row; break;
+        case PositionAtBottom: top = row - shown + 1; break;
+        case PositionAtCenter: top = row - (shown - 1) / 2; break;
     }
     rows->setValue(top);
 
@@ -265,18 +260,10 @@ QModelIndex TallyList::moveCursor(CursorAction cursorAction, Qt::KeyboardModifie
     int row = current.row();
     int column = current.column();
     switch (cursorAction) {
-        case MoveUp:
-            --row;
-            break;
-        case MoveDown:
-            ++row;
-            break;
-        case MoveLeft:
-            --column;
-            break;
-        case MoveRight:
-            ++column;
-            break;
+        case MoveUp: --row; break;
+        case MoveDown: ++row; break;
+        case MoveLeft: --column; break;
+        case MoveRight: ++column; break;
         case MovePrevious:
             if (column > 0) {
                 --column;
@@ -327,8 +314,9 @@ void TallyList::updateGeometries() {
         QHeaderView* columns = horizontalHeader();
         int headerHeight = 0;
         if (!columns->isHidden()) {
-            headerHeight = std::min(std::max(columns->minimumHeight(), columns->sizeHint().height()),
-                                    columns->maximumHeight());
+            headerHeight =
+                std::min(std::max(columns->minimumHeight(), columns->sizeHint().height()),
+                         columns->maximumHeight());
         }
         setViewportMargins(0, headerHeight, 0, 0);
         const QRect area = viewport()->geometry();
@@ -425,7 +413,8 @@ void TallyList::paintEvent(QPaintEvent* event) {
                 cell.rect = QRect(columnViewportPosition(column), y, columnWidth(column) - grid,
                                   height - grid);
                 if (selection && selection->isSelected(index)) cell.state |= QStyle::State_Selected;
-                if (cell.state & QStyle::State_Enabled) cell.palette.setCurrentColorGroup(QPalette::Normal);
+                if (cell.state & QStyle::State_Enabled)
+                    cell.palette.setCurrentColorGroup(QPalette::Normal);
                 if (focused && index == current) cell.state |= QStyle::State_HasFocus;
                 style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter, this);
                 itemDelegateForIndex(index)->paint(&painter, cell, index);

@@ -65,24 +65,19 @@ QVariant TallyModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
-            return fromGbk(evening_.cell(index.row(), index.column()));
-        case Qt::TextAlignmentRole:
-            return int(columnAlignment(index.column()));
-        default:
-            return {};
+        case Qt::AccessibleTextRole: return fromGbk(evening_.cell(index.row(), index.column()));
+        case Qt::TextAlignmentRole: return int(columnAlignment(index.column()));
+        default: return {};
     }
 }
 
 QVariant TallyModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal) return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
     switch (role) {
-        case Qt::DisplayRole:
-            return fromGbk(evening_.heading(section));
-        case Qt::TextAlignmentRole:
-            return int(columnAlignment(section));
-        default:
-            return {};
+        case Qt::DisplayRole: return fromGbk(evening_.heading(section));
+        case Qt::TextAlignmentRole: return int(columnAlignment(section));
+        default: return {};
     }
 }
 

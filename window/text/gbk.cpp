@@ -16,8 +16,8 @@ QString fromGbk(std::string_view bytes) {
 }
 
 std::string toGbk(QStringView text) {
-    const bool ascii = std::all_of(text.begin(), text.end(),
-                                   [](QChar c) { return c.unicode() < 0x80; });
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (!ascii) return platform::encodeGbk(text);
     std::string bytes(std::size_t(text.size()), '\0');
     std::transform(text.begin(), text.end(), bytes.begin(),

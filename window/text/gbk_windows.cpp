@@ -34,7 +34,8 @@ bool isSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 QString decodeGbk(std::string_view bytes) {
     const int size = int(bytes.size());
     // Well-formed text, as every text the program makes is, in one call.
-    const int length = MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    const int length =
+        MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
     if (length > 0) {
         QString text(length, Qt::Uninitialized);
         MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, bytes.data(), size,
@@ -80,14 +81,16 @@ std::string encodeGbk(QStringView text) {
             continue;
         }
         if (isSurrogate(c)) {
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
             bytes += '?';
             continue;
         }
         const wchar_t wide = wchar_t(c);
         char out[2];
         BOOL replaced = FALSE;
-        const int n = WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, &wide, 1, out, 2, "?", &replaced);
+        const int n =
+            WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, &wide, 1, out, 2, "?", &replaced);
         if (n <= 0 || replaced)
             bytes += '?';
         else

@@ -184,8 +184,10 @@ public:
         const std::uint32_t ea = a.exponent(), eb = b.exponent();
         if (ea - 1 < 0x7FFE && eb - 1 < 0x7FFE) {  // both normal
             const detail::Quotient d = detail::divideSignificands(a.significand_, b.significand_);
-            const auto field = static_cast<std::int32_t>(ea) - static_cast<std::int32_t>(eb) + kBias - d.scaledDown;
-            if (field >= 1 && field < 0x7FFE) return roundNormal(a.negative() != b.negative(), field, d.q, d.tail);
+            const auto field = static_cast<std::int32_t>(ea) - static_cast<std::int32_t>(eb) +
+                               kBias - d.scaledDown;
+            if (field >= 1 && field < 0x7FFE)
+                return roundNormal(a.negative() != b.negative(), field, d.q, d.tail);
         }
         return divideGeneral(a, b);
     }
@@ -213,7 +215,8 @@ public:
 private:
     // hi rounded by the bits in lo, to nearest, ties to even, for a result
     // known to stay normal below the top exponent.
-    static Extended roundNormal(bool negative, std::int32_t field, std::uint64_t hi, std::uint64_t lo) {
+    static Extended roundNormal(bool negative, std::int32_t field, std::uint64_t hi,
+                                std::uint64_t lo) {
         if ((lo >> 63) != 0 && ((lo << 1) != 0 || (hi & 1) != 0) && ++hi == 0) {
             hi = kIntegerBit;
             ++field;

@@ -32,9 +32,9 @@ using TallyRow = std::array<std::string, 6>;
 struct Refused {};
 
 struct Settled {
-    float perLoserPayment = 0;   // what each other seat in play pays
-    double totalReceived = 0;    // what the winner receives
-    std::string handSummary;     // e.g. "甲方胡06胡,每人出:0.5元,共收:1.5元"
+    float perLoserPayment = 0;  // what each other seat in play pays
+    double totalReceived = 0;   // what the winner receives
+    std::string handSummary;    // e.g. "甲方胡06胡,每人出:0.5元,共收:1.5元"
     TallyRow newRow;
     std::string handsText;          // new total-hands counter
     std::string winnerCounterText;  // new win counter of the winning seat
