@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <array>
+#include <random>
 
 #include "book/trend_chart.hpp"
 
@@ -18,8 +20,7 @@ TrendData evening(int rows) {
     data.seats = {
         {1, u"甲方（老王）"_qs}, {2, u"乙方"_qs}, {3, u"丙方"_qs}, {4, u"丁方（小李）"_qs}};
     std::array<double, 4> balance{};
-    std::uint32_t seed = 7;
-    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    std::mt19937 next(7);  // the same evening every run
     for (int r = 0; r < rows; ++r) {
         TrendRow row{
             QString::number(r + 1), u"甲方胡06胡,每人出:0.5元,共收:1.5元"_qs, r == rows / 2, {}};
