@@ -147,9 +147,7 @@ void BookWindow::refreshChart() {
     const Evening& evening = shown();
     const int rows = evening.rowCount();
     if (chartRows_ >= 0 && chartRows_ + 1 == rows && !past_) {
-        TrendData data = chart_->data();
-        appendTrendRow(data, evening, rows - 1);
-        chart_->setData(std::move(data));
+        chart_->changeData([&](TrendData& data) { appendTrendRow(data, evening, rows - 1); });
     } else if (chartRows_ != rows) {
         chart_->setData(trendDataOf(evening));
     }

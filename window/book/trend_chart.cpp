@@ -254,7 +254,11 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent) {
 }
 
 void TrendChart::setData(TrendData data) {
-    data_ = std::move(data);
+    changeData([&data](TrendData& shown) { shown = std::move(data); });
+}
+
+void TrendChart::changeData(const std::function<void(TrendData&)>& change) {
+    change(data_);
     plot_ = plotOf(data_);
     update();
 }

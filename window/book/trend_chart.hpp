@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -99,6 +100,8 @@ public:
     explicit TrendChart(QWidget* parent = nullptr);
 
     void setData(TrendData data);
+    // Changes the data in place (a row added, say), without a copy of it.
+    void changeData(const std::function<void(TrendData&)>& change);
     const TrendData& data() const { return data_; }
 
     // The chart drawn at `size`, on white.
