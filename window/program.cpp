@@ -63,6 +63,11 @@ void installChineseQtTexts() {
 const char* startupFailureText() { return "运行时出错!\n\n错误信息：载入启动窗口失败\n"; }
 
 int runMainWindow(const WindowBuilder& build) {
+    // The file is opened, and the evening it kept made again, on a thread of
+    // its own while the window is built; the evening is kept from the first
+    // paint on.
+    StoreOpening opening =
+        EveningKeeper::openAhead(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     std::unique_ptr<MainWindow> window = build();
     if (!window) {
         reportFailureOnStandardError();
@@ -72,9 +77,7 @@ int runMainWindow(const WindowBuilder& build) {
         return -1;
     }
     window->onWindowCreated();
-    // The evening is kept in the user's data folder from the first paint on.
-    EveningKeeper keeper(window->evening(), window->history(),
-                         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    EveningKeeper keeper(window->evening(), window->history(), std::move(opening));
     keeper.startOncePainted(*window);
     window->setKeeper(&keeper);
     window->centreOnScreen();

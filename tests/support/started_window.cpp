@@ -15,7 +15,10 @@ void StartedWindow::build(const QString& folder, const QString& answer) {
         folder_ = temporary_->filePath(QStringLiteral("data"));
     }
     answer_ = answer;
-    keeper_ = std::make_unique<EveningKeeper>(window_->evening(), window_->history(), folder_);
+    // As the program does, the file is opened and its evening read on a
+    // thread of their own from now on.
+    keeper_ = std::make_unique<EveningKeeper>(window_->evening(), window_->history(),
+                                              EveningKeeper::openAhead(folder_));
     keeper_->startOncePainted(*window_);
     window_->setKeeper(keeper_.get());
 }

@@ -174,7 +174,6 @@ void BookWindow::showEveningOf(std::int64_t id) {
     chartRows_ = -1;
     if (keeper_ == nullptr || id == keeper_->currentEvening()) {
         past_.reset();
-        pastHistory_.reset();
         shownId_ = keeper_ ? keeper_->currentEvening() : -1;
         refresh();
         return;
@@ -182,9 +181,8 @@ void BookWindow::showEveningOf(std::int64_t id) {
     KeptEvening kept;
     if (keeper_->store().readEvening(id, kept) != StoreFault::None) return;
     auto evening = std::make_unique<Evening>();
-    auto history = std::make_unique<History>(*evening);
     const std::array<QString, 4> names = kept.state.names;
-    if (!replayJournal(kept.journal, *evening, *history)) return;
+    if (!replayJournal(kept.journal, *evening)) return;
     for (int seat = 1; seat <= 4; ++seat) evening->setName(seat, names[std::size_t(seat - 1)]);
     std::vector<EveningRecord> evenings;
     keeper_->store().listEvenings(evenings);
@@ -192,7 +190,6 @@ void BookWindow::showEveningOf(std::int64_t id) {
         if (e.id == id) pastStarted_ = e.started;
     }
     past_ = std::move(evening);
-    pastHistory_ = std::move(history);
     shownId_ = id;
     refresh();
 }

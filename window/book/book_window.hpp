@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "evening/history.hpp"
+#include "evening/evening.hpp"
 
 class QLabel;
 class QPushButton;
@@ -71,7 +71,6 @@ private:
     std::int64_t shownId_ = -1;
     // A finished evening, made again from its journal.
     std::unique_ptr<Evening> past_;
-    std::unique_ptr<History> pastHistory_;
     QDateTime pastStarted_;
 
     QTabWidget* tabs_ = nullptr;

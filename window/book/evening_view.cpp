@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 
-#include "evening/history.hpp"
 #include "store/journal_replay.hpp"
 #include "tally/number_parse.hpp"
 #include "text/gbk.hpp"
@@ -107,8 +106,7 @@ bool exportedEvening(KeptEvening kept, ExportedEvening& out) {
         for (const auto& row : entry.rows) times[row.get()] = time;
     }
     Evening evening;
-    History history(evening);
-    if (!replayJournal(kept.journal, evening, history)) return false;
+    if (!replayJournal(kept.journal, evening)) return false;
     out.header = exportHeader(kept.state.names);
     out.rows.clear();
     for (int r = 0; r < evening.rowCount(); ++r) {

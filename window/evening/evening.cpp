@@ -152,9 +152,11 @@ void Evening::setSelected(int row) {
     emit selectedChanged(ledger_.selected);
 }
 
-void Evening::setLedger(LedgerState ledger) {
-    ledger_.summary = std::move(ledger.summary);
-    ledger_.counters = std::move(ledger.counters);
+void Evening::setLedger(const LedgerState& ledger) {
+    // Copied into the texts already here: a command's states stay its own,
+    // and the texts' storage is used again.
+    ledger_.summary = ledger.summary;
+    ledger_.counters = ledger.counters;
     emit summaryChanged();
     for (int part : kCounterParts) emit counterChanged(part);
     setSelected(ledger.selected);

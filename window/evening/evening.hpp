@@ -85,7 +85,7 @@ public:
     // -1 (or less) for none; a row past the last is ignored.
     void setSelected(int row);
     const LedgerState& ledger() const { return ledger_; }
-    void setLedger(LedgerState ledger);
+    void setLedger(const LedgerState& ledger);
 
     // The settings as typed and the player mode.
     const QString& setting(Setting which) const { return settings_[std::size_t(which)]; }

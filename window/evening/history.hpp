@@ -6,7 +6,10 @@
 #include <QObject>
 #include <QUndoCommand>
 #include <QUndoStack>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "ledger_commands.hpp"
 
@@ -24,8 +27,35 @@ public:
     std::int64_t journalId = 0;
 
 private:
-    Evening& evening_;
+    friend class History;
+    Evening* evening_;
     LedgerChange change_;
+    // Set while an undo stack takes the command over as it stands: its
+    // change is already applied, or already reverted.
+    bool inert_ = false;
+};
+
+// Ledger commands made outside an undo stack, on any thread: what a
+// journal's replay makes, for a History to take over. The first `done` are
+// applied; the ones after them were undone and can be redone.
+struct CommandList {
+    std::vector<std::unique_ptr<LedgerCommand>> commands;
+    std::size_t done = 0;
+
+    LedgerCommand* nextUndo() const { return done > 0 ? commands[done - 1].get() : nullptr; }
+    LedgerCommand* nextRedo() const {
+        return done < commands.size() ? commands[done].get() : nullptr;
+    }
+    // Applies the change to `evening`; the commands that could have been
+    // redone are dropped.
+    LedgerCommand& perform(Evening& evening, LedgerChange change);
+    // Only with a command to undo, or to redo.
+    void undo() { commands[--done]->undo(); }
+    void redo() { commands[done++]->redo(); }
+    void clear() {
+        commands.clear();
+        done = 0;
+    }
 };
 
 class History : public QObject {
@@ -48,6 +78,10 @@ public:
     bool redo();
     // Forgets every command; the evening stays as it is.
     void clear();
+    // Takes over the commands in place of its own, the evening already as
+    // they left it: the list's commands change this history's evening from
+    // now on.
+    void adopt(CommandList list);
 
 signals:
     // After the evening has changed.
@@ -56,6 +90,8 @@ signals:
     void redone(LedgerCommand& command);
 
 private:
+    LedgerCommand* commandAt(int at) const;  // none outside the stack
+
     Evening& evening_;
     QUndoStack stack_;
 };

@@ -113,11 +113,15 @@ std::optional<LedgerChange> deleteCurrent(const Evening& evening) {
     return change;
 }
 
+LedgerState clearedLedger() {
+    LedgerState ledger;
+    for (std::string& counter : ledger.counters) counter = kZero;
+    return ledger;
+}
+
 std::optional<LedgerChange> deleteAll(const Evening& evening) {
     LedgerChange change = startChange(evening, LedgerCommandKind::DeleteAll);
-    change.after.summary.clear();
-    for (std::string& counter : change.after.counters) counter = kZero;
-    change.after.selected = -1;
+    change.after = clearedLedger();
     if (evening.rowCount() == 0 && change.after == change.before) return std::nullopt;
     return change;
 }

@@ -52,4 +52,9 @@ QString commandName(const LedgerChange& change);
 // The texts of a reset row.
 TallyRow resetRow();
 
+// The account line, counters and selection of a table with nothing counted,
+// as a new evening and 删除全部 leave them: no account line, each counter
+// "0", no row selected.
+LedgerState clearedLedger();
+
 }  // namespace suanpan

@@ -1,9 +1,12 @@
 #include "evening_keeper.hpp"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QSignalBlocker>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -26,8 +29,51 @@ JournalCommand journalCommand(LedgerCommandKind kind) {
 
 }  // namespace
 
+OpenedStore openStore(TallyStore& store, std::promise<FileOpened>* fileOpened) {
+    OpenedStore opened;
+    opened.file.fault = store.open();
+    opened.file.keptRows = store.keptRows();
+    opened.file.keptHands = store.keptHands();
+    if (fileOpened != nullptr) fileOpened->set_value(opened.file);
+    if (opened.file.fault == StoreFault::None && opened.file.keptRows > 0) {
+        // Made again from the evening as a new one stands.
+        opened.kept = std::make_unique<Evening>();
+        opened.kept->setLedger(clearedLedger());
+        JournalReplay replay(*opened.kept, opened.keptCommands);
+        bool addsUp = true;
+        opened.keptFault = store.continueKept(
+            opened.keptState, [&](JournalEntry& entry) { return addsUp = replay.add(entry); });
+        if (opened.keptFault == StoreFault::None && !addsUp) opened.keptFault = StoreFault::Failed;
+    }
+    QThread* const application = QCoreApplication::instance()->thread();
+    if (QThread::currentThread() != application) {
+        store.moveToThread(application);
+        if (opened.kept) opened.kept->moveToThread(application);
+    }
+    return opened;
+}
+
 EveningKeeper::EveningKeeper(Evening& evening, History& history, const QString& folder)
-    : evening_(evening), history_(history), store_(folder) {}
+    : evening_(evening), history_(history), store_(std::make_unique<TallyStore>(folder)) {}
+
+EveningKeeper::EveningKeeper(Evening& evening, History& history, StoreOpening opening)
+    : evening_(evening),
+      history_(history),
+      store_(std::move(opening.store)),
+      fileOpened_(std::move(opening.fileOpened)),
+      opening_(std::move(opening.opened)) {}
+
+StoreOpening EveningKeeper::openAhead(const QString& folder) {
+    StoreOpening opening;
+    opening.store = std::make_unique<TallyStore>(folder);
+    auto fileOpened = std::make_unique<std::promise<FileOpened>>();
+    opening.fileOpened = fileOpened->get_future();
+    opening.opened =
+        std::async(std::launch::async, [&store = *opening.store, promise = std::move(fileOpened)] {
+            return openStore(store, promise.get());
+        });
+    return opening;
+}
 
 EveningKeeper::~EveningKeeper() = default;
 
@@ -81,18 +127,26 @@ void EveningKeeper::start() {
     if (started_) return;
     started_ = true;
     if (painted_ != nullptr) painted_->removeEventFilter(this);
-    StoreFault fault = store_.open();
-    if (fault == StoreFault::None && store_.keptRows() > 0) {
-        const MessageResult answer = showMessage(
-            restoreQuestion(store_.keptHands()),
-            message_style::kYesNo | message_style::kIconQuestion, QStringLiteral(u"温馨提示"));
-        if (answer == MessageResult::Yes) {
-            fault = restore();
-        } else {
-            fault = store_.startNew(evening_);
-        }
-    } else if (fault == StoreFault::None) {
-        fault = store_.startNew(evening_);
+    // The question is asked as soon as the file is open, while the kept
+    // evening is still being read.
+    std::optional<OpenedStore> opened;
+    FileOpened file;
+    if (fileOpened_.valid()) {
+        file = fileOpened_.get();
+    } else {
+        opened = openStore(*store_);
+        file = opened->file;
+    }
+    MessageResult answer = MessageResult::No;
+    if (file.fault == StoreFault::None && file.keptRows > 0) {
+        answer = showMessage(restoreQuestion(file.keptHands),
+                             message_style::kYesNo | message_style::kIconQuestion,
+                             QStringLiteral(u"温馨提示"));
+    }
+    if (!opened) opened = opening_.get();
+    StoreFault fault = file.fault;
+    if (fault == StoreFault::None) {
+        fault = answer == MessageResult::Yes ? restore(*opened) : store_->startNew(evening_);
     }
     if (fault != StoreFault::None) {
         stopOnFault(fault);
@@ -161,39 +215,29 @@ JournalEntry EveningKeeper::paidEntry(const PaidTransfer& transfer, bool paid) {
 
 StoreFault EveningKeeper::keepFor(std::int64_t evening, JournalEntry entry) {
     if (!keeping_) return StoreFault::Failed;
-    const StoreFault fault = store_.appendTo(evening, entry);
+    const StoreFault fault = store_->appendTo(evening, entry);
     stopOnFault(fault);
     return fault;
 }
 
-StoreFault EveningKeeper::restore() {
-    EveningState kept;
-    StoreFault fault = StoreFault::None;
-    bool addsUp = true;
-    // Rebuilt out of sight, as the journal is read: the controls show the
-    // evening once it is whole, and the undo stack, refilled a command at a
-    // time, says nothing until then either (the window reads it again when
-    // the evening is rebuilt).
+StoreFault EveningKeeper::restore(OpenedStore& opened) {
+    // A file that could not be read restores nothing.
+    if (opened.keptFault != StoreFault::None) return opened.keptFault;
+    const EveningState& kept = opened.keptState;
+    Evening& made = *opened.kept;
+    // Rebuilt out of sight: the controls show the evening once it is whole,
+    // and the undo stack says nothing until then either (the window reads
+    // it again when the evening is rebuilt).
     evening_.rebuild([&] {
         const QSignalBlocker quietStack(&history_.stack());
-        const LedgerState fresh = evening_.ledger();
-        const std::set<PaidTransfer> paid = evening_.paid();
         evening_.takeAllRows();
-        history_.clear();
-        JournalReplay replay(evening_, history_);
-        fault = store_.continueKept(
-            kept, [&](JournalEntry& entry) { return addsUp = replay.add(entry); });
-        if (fault != StoreFault::None) {
-            // A file that cannot be read restores nothing.
-            evening_.takeAllRows();
-            history_.clear();
-            evening_.setLedger(fresh);
-            for (const PaidTransfer& t : std::set<PaidTransfer>(evening_.paid())) {
-                evening_.setPaid(t, false);
-            }
-            for (const PaidTransfer& t : paid) evening_.setPaid(t, true);
-            return;
+        evening_.appendRows(made.takeAllRows());
+        evening_.setLedger(made.ledger());
+        for (const PaidTransfer& t : std::set<PaidTransfer>(evening_.paid())) {
+            evening_.setPaid(t, false);
         }
+        for (const PaidTransfer& t : made.paid()) evening_.setPaid(t, true);
+        history_.adopt(std::move(opened.keptCommands));
         for (int s = 0; s < kSettingCount; ++s) {
             evening_.setSetting(Setting(s), kept.settings[std::size_t(s)]);
         }
@@ -202,14 +246,13 @@ StoreFault EveningKeeper::restore() {
             evening_.setName(seat, kept.names[std::size_t(seat - 1)]);
         evening_.setSelected(kept.ledger.selected);
     });
-    if (fault == StoreFault::None && !addsUp) fault = StoreFault::Failed;
-    return fault;
+    return StoreFault::None;
 }
 
 std::int64_t EveningKeeper::keepEntry(JournalEntry entry) {
     if (!keeping_) return 0;
     selectionChanged_ = false;  // kept with the command's change
-    const StoreFault fault = store_.append(entry, stateOf(evening_));
+    const StoreFault fault = store_->append(entry, stateOf(evening_));
     stopOnFault(fault);
     return fault == StoreFault::None ? entry.id : 0;
 }
@@ -225,7 +268,7 @@ void EveningKeeper::selectionChanged() {
         selectionPosted_ = false;
         if (!selectionChanged_ || !keeping_) return;
         selectionChanged_ = false;
-        stopOnFault(store_.setSelected(evening_.selected()));
+        stopOnFault(store_->setSelected(evening_.selected()));
     });
 }
 
@@ -236,7 +279,7 @@ void EveningKeeper::stopOnFault(StoreFault fault) {
     disconnect(&history_, nullptr, this, nullptr);
     disconnect(&evening_, nullptr, this, nullptr);
     // Shown once the command that met the fault has finished.
-    QTimer::singleShot(0, this, [text = faultMessage(fault, store_.faultDetail())] {
+    QTimer::singleShot(0, this, [text = faultMessage(fault, store_->faultDetail())] {
         showMessage(text, message_style::kOk | message_style::kIconExclamation,
                     QStringLiteral(u"温馨提示"));
     });

@@ -6,6 +6,8 @@
 
 #include <QObject>
 #include <QString>
+#include <future>
+#include <memory>
 
 #include "evening/history.hpp"
 #include "tally_store.hpp"
@@ -14,12 +16,51 @@ class QWidget;
 
 namespace suanpan {
 
+// What opening the file found before the evening it kept is read.
+struct FileOpened {
+    StoreFault fault = StoreFault::None;
+    int keptRows = 0;  // as TallyStore::keptRows() and keptHands()
+    int keptHands = 0;
+};
+
+// What opening the file found.
+struct OpenedStore {
+    FileOpened file;
+    // The evening the file kept, when it kept one:
+    StoreFault keptFault = StoreFault::None;  // of reading it
+    EveningState keptState;
+    std::unique_ptr<Evening> kept;  // what its journal adds up to
+    CommandList keptCommands;
+};
+
+// Opens the store and reads the evening it kept, made again from its
+// journal, on any thread: what it makes belongs to the application's thread
+// when it returns. `fileOpened`, if given, is told as soon as the file is
+// open. The evening is read before anyone is asked whether to go on with
+// it, so that it is ready once the answer is given.
+OpenedStore openStore(TallyStore& store, std::promise<FileOpened>* fileOpened = nullptr);
+
+// A store being opened on a thread of its own, for a keeper to take over.
+struct StoreOpening {
+    std::unique_ptr<TallyStore> store;
+    std::future<FileOpened> fileOpened;
+    std::future<OpenedStore> opened;
+};
+
 // The keeper must not outlive the evening and its history.
 class EveningKeeper : public QObject {
     Q_OBJECT
 public:
+    // Opens the file in `folder` when it starts.
     EveningKeeper(Evening& evening, History& history, const QString& folder);
+    // Takes over a store being opened; start() waits for it. Until then the
+    // store is the opening's.
+    EveningKeeper(Evening& evening, History& history, StoreOpening opening);
     ~EveningKeeper() override;
+
+    // Begins to open the file in `folder`, and to read the evening it kept,
+    // on a thread of its own: the window can be built meanwhile.
+    static StoreOpening openAhead(const QString& folder);
 
     // Starts once `window` has painted for the first time: the file does not
     // hold up the window.
@@ -30,10 +71,10 @@ public:
     bool started() const { return started_; }
     // False once a fault has stopped the keeping.
     bool keeping() const { return keeping_; }
-    const TallyStore& store() const { return store_; }
-    TallyStore& store() { return store_; }
+    const TallyStore& store() const { return *store_; }
+    TallyStore& store() { return *store_; }
     // The id of the evening being kept, -1 when none is.
-    std::int64_t currentEvening() const { return keeping_ ? store_.currentEvening() : -1; }
+    std::int64_t currentEvening() const { return keeping_ ? store_->currentEvening() : -1; }
     // An entry for another evening than the one being kept (a name or a
     // 已付 tick of a finished evening).
     StoreFault keepFor(std::int64_t evening, JournalEntry entry);
@@ -49,8 +90,8 @@ protected:
 private:
     // Makes the evening what the kept one adds up to, with its commands
     // ready to be undone, and goes on writing into the kept one; a fault
-    // when it cannot be read or its journal does not add up.
-    StoreFault restore();
+    // when it could not be read or its journal does not add up.
+    StoreFault restore(OpenedStore& opened);
     // Appends the entry to the journal: its id, or 0 when it is not kept.
     std::int64_t keepEntry(JournalEntry entry);
     void selectionChanged();
@@ -59,7 +100,10 @@ private:
 
     Evening& evening_;
     History& history_;
-    TallyStore store_;
+    std::unique_ptr<TallyStore> store_;
+    // Declared after the store, which the opening uses until it is done.
+    std::future<FileOpened> fileOpened_;
+    std::future<OpenedStore> opening_;
     QWidget* painted_ = nullptr;
     bool started_ = false;
     bool keeping_ = false;

@@ -8,17 +8,17 @@ bool JournalReplay::add(JournalEntry& entry) {
         case JournalCommand::Carried:
             evening_.appendRows(std::move(entry.rows));
             if (entry.after) evening_.setLedger(*entry.after);
-            history_.clear();  // nothing before it to undo
+            commands_.clear();  // nothing before it to undo
             return true;
         case JournalCommand::Undo:
         case JournalCommand::Redo: {
             const bool undo = entry.command == JournalCommand::Undo;
-            const LedgerCommand* next = undo ? history_.nextUndo() : history_.nextRedo();
+            const LedgerCommand* next = undo ? commands_.nextUndo() : commands_.nextRedo();
             if (next == nullptr || next->journalId != entry.target) return false;
             if (undo) {
-                history_.undo();
+                commands_.undo();
             } else {
-                history_.redo();
+                commands_.redo();
             }
             return true;
         }
@@ -50,12 +50,13 @@ bool JournalReplay::add(JournalEntry& entry) {
     evening_.setSelected(entry.selectedBefore);
     change.before = evening_.ledger();
     change.after = std::move(*entry.after);
-    history_.perform(std::move(change)).journalId = entry.id;
+    commands_.perform(evening_, std::move(change)).journalId = entry.id;
     return true;
 }
 
-bool replayJournal(std::vector<JournalEntry>& journal, Evening& evening, History& history) {
-    JournalReplay replay(evening, history);
+bool replayJournal(std::vector<JournalEntry>& journal, Evening& evening) {
+    CommandList commands;
+    JournalReplay replay(evening, commands);
     for (JournalEntry& entry : journal) {
         if (!replay.add(entry)) return false;
     }

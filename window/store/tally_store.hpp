@@ -52,6 +52,8 @@
 
 #include "evening/evening.hpp"
 
+class QThread;
+
 namespace suanpan {
 
 // Why the store does not keep the evening.
@@ -184,6 +186,10 @@ public:
     StoreFault readEvening(std::int64_t id, KeptEvening& evening);
     // A seat's name or a 已付 tick for any evening, the finished ones too.
     StoreFault appendTo(std::int64_t evening, JournalEntry& entry);
+
+    // The store is used on `thread` from now on; called on the thread that
+    // has used it so far. (The connection's driver is its one QObject.)
+    void moveToThread(QThread* thread);
 
 private:
     StoreFault fail(const QSqlError& error);
