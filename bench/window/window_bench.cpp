@@ -223,24 +223,58 @@ void wonHandKeptOnDisk(benchmark::State& state) {
     state.counters["painted_p99_ms"] = percentile(paintedMs, 99);
 }
 
-// Starts `window` with the evening kept in `folder`: `evenings` evenings,
-// the last of `rows` hands, restored (是 at start). False when they were
-// not made or not restored.
-bool startRestored(StartedWindow& window, const QString& folder, int rows, int evenings) {
-    // Made once for every benchmark of the run, then copied.
+// A folder holding the file of `evenings` evenings, the last of `rows`
+// hands and not finished; made once for every benchmark of the run. Empty
+// when it could not be made.
+QString keptFolder(int rows, int evenings) {
     static QTemporaryDir made;
-    const QString file = TallyStore::fileName();
     const QString kept = made.filePath(QStringLiteral("%1-%2").arg(rows).arg(evenings));
-    if (!QFileInfo::exists(QDir(kept).filePath(file))) {
+    if (!QFileInfo::exists(QDir(kept).filePath(TallyStore::fileName()))) {
         QProcess stored;
         stored.start(
             QCoreApplication::applicationDirPath() + QStringLiteral("/../startup/stored_evening"),
             {kept, QString::number(rows), QString::number(evenings)});
-        if (!stored.waitForFinished(600000) || stored.exitCode() != 0) return false;
+        if (!stored.waitForFinished(600000) || stored.exitCode() != 0) return {};
     }
-    if (!QFile::copy(QDir(kept).filePath(file), QDir(folder).filePath(file))) return false;
+    return kept;
+}
+
+// Starts `window` with the evening kept in `folder`: `evenings` evenings,
+// the last of `rows` hands, restored (是 at start). False when they were
+// not made or not restored.
+bool startRestored(StartedWindow& window, const QString& folder, int rows, int evenings) {
+    const QString kept = keptFolder(rows, evenings);
+    const QString file = TallyStore::fileName();
+    if (kept.isEmpty() || !QFile::copy(QDir(kept).filePath(file), QDir(folder).filePath(file))) {
+        return false;
+    }
     window.build(folder);
     return window.start() && window.keeper()->keeping() && window->evening().rowCount() == rows;
+}
+
+// Opening the file and making its kept evening of `rows` hands again, as
+// the program does on a thread of its own while its window is built: the
+// journal read and replayed into the evening and its commands.
+void keptEveningOpens(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    const QString kept = keptFolder(rows, 1);
+    if (kept.isEmpty()) {
+        state.SkipWithError("stored_evening did not make the evening");
+        return;
+    }
+    for (auto _ : state) {
+        auto store = std::make_unique<TallyStore>(kept);
+        OpenedStore opened = openStore(*store);
+        if (opened.keptFault != StoreFault::None || !opened.kept ||
+            opened.kept->rowCount() != rows || opened.keptCommands.done != std::size_t(rows)) {
+            state.SkipWithError("the kept evening was not made again");
+            return;
+        }
+        state.PauseTiming();  // not its undoing
+        opened = {};
+        store.reset();
+        state.ResumeTiming();
+    }
 }
 
 // Waits until `widget` has painted, and gives the time then.
@@ -338,6 +372,7 @@ BENCHMARK(wonHandKeptOnDisk)
     ->UseManualTime()
     ->Iterations(500)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(keptEveningOpens)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(appendRowAndWriteCells)->Arg(10)->Arg(100000);
 BENCHMARK(readCellOfLastRow)->Arg(10)->Arg(100000);
 BENCHMARK(deleteMiddleRow)->Arg(10)->Arg(100000);
