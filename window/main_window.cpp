@@ -348,6 +348,9 @@ void MainWindow::showEvening() {
         edit->setCursorPosition(0);
     });
     connect(&e, &Evening::modeChanged, this, &MainWindow::showMode);
+    // A restored evening shows its selected row, as every command leaves it
+    // (after the table has taken the rows in).
+    connect(&e, &Evening::rebuilt, this, &MainWindow::scrollToSelected);
 }
 
 void MainWindow::showMode(tally::PlayerMode mode) {

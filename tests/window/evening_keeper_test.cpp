@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -139,6 +140,7 @@ class EveningKeeperTest : public QObject {
 private slots:
     void init();
     void restoredWindowGoesOnAsIfNeverClosed();
+    void restoredWindowShowsItsSelectedRow();
     void noStartsEmptyAndKeepsTheOldEveningFinished();
     void nothingToRestoreAsksNothing_data();
     void nothingToRestoreAsksNothing();
@@ -186,6 +188,33 @@ void EveningKeeperTest::restoredWindowGoesOnAsIfNeverClosed() {
     }
     QCOMPARE(shown(*second), shown(*first));
     QCOMPARE(dialogs.boxes().size(), 2);
+}
+
+// An evening longer than the table shows comes back with its selected row
+// in view, as any command leaves it: the last row at the bottom, as after
+// the last hand, and a row picked near the top.
+void EveningKeeperTest::restoredWindowShowsItsSelectedRow() {
+    Dialogs dialogs;
+    auto last = std::make_unique<StartedWindow>(folder(), kDialogsAnswer);
+    QVERIFY(last->start());
+    for (int h = 0; h < 25; ++h) hand(**last, dialogs, 1 + h % 4, QStringLiteral("9"));
+    for (const int picked : {24, 3}) {
+        setCurrentRow(*(*last)->tallyList(), picked);
+        scrollRowIntoView(*(*last)->tallyList(), picked);
+        QCoreApplication::processEvents();
+        const int top = (*last)->tallyList()->verticalScrollBar()->value();
+        if (picked == 24) QVERIFY2(top > 0, "the table shows every row: too few to scroll");
+        last->endKeeping();
+
+        auto next = std::make_unique<StartedWindow>(folder(), kDialogsAnswer);
+        QVERIFY(next->start());
+        const TallyList& list = *(*next)->tallyList();
+        QCOMPARE(currentRow(list), picked);
+        if (picked == 24) QCOMPARE(list.verticalScrollBar()->value(), top);
+        const QRect selected = list.visualRect(list.model()->index(picked, 0));
+        QVERIFY(list.viewport()->rect().contains(selected));
+        last = std::move(next);
+    }
 }
 
 void EveningKeeperTest::noStartsEmptyAndKeepsTheOldEveningFinished() {
