@@ -311,6 +311,15 @@ void BookWindowTest::eveningsKeptTotalledAndExported() {
     typeText(book.settleTab()->nameEdit(3), u"阿三"_qs);
     QCoreApplication::processEvents();
     QCOMPARE(transfers(book).first(), u"丙方（阿三）→乙方（李,\"） 2.5"_qs);
+    // A tick on it, kept after the next evening's entries, is read back
+    // with it when it is picked again.
+    book.settleTab()->transfers()->item(0, 3)->setCheckState(Qt::Checked);
+    evenings->selectRow(0);
+    QCoreApplication::processEvents();
+    evenings->selectRow(1);
+    QCoreApplication::processEvents();
+    QVERIFY(!book.showsCurrent());
+    QCOMPARE(book.settleTab()->transfers()->item(0, 3)->checkState(), Qt::Checked);
 
     // Both picked: the 合计 by name where every evening names the seat.
     evenings->selectAll();

@@ -499,10 +499,11 @@ StoreFault TallyStore::readJournal(std::int64_t evening, bool withTimes,
     // The entries and the rows, each row to the entry that added it: both in
     // the order of their ids, so that one pass over the two puts them
     // together, and each entry is handed on as soon as its rows are read.
-    // Each table is read straight on from the evening's first id (found
-    // through the index once), not row by row through the index: an
-    // evening's entries and rows lie together, but for a name or a tick
-    // added to a finished evening later.
+    // Each table is read straight on from the evening's first id to its
+    // last (both found through the index), not row by row through the
+    // index: an evening's entries and rows lie together, but for a name or
+    // a tick added to a finished evening later, which only lengthens the
+    // stretch read past other evenings' rows.
     QSqlQuery entries(db_);
     entries.setForwardOnly(true);
     const QString times = withTimes ? QStringLiteral("at") : QStringLiteral("NULL");
@@ -510,19 +511,19 @@ StoreFault TallyStore::readJournal(std::int64_t evening, bool withTimes,
         QStringLiteral(
             "SELECT id, %1, command, seat, hu, row, target, setting, value, payee, amount,"
             " selected_before, selected_after, summary, count_hands, wins_1, wins_2, wins_3, wins_4"
-            " FROM journal WHERE +evening = ?"
-            " AND id >= (SELECT min(id) FROM journal WHERE evening = ?) ORDER BY id")
+            " FROM journal WHERE +evening = ? AND id BETWEEN"
+            " (SELECT min(id) FROM journal WHERE evening = ?)"
+            " AND (SELECT max(id) FROM journal WHERE evening = ?) ORDER BY id")
             .arg(times));
-    entries.addBindValue(qint64(evening));
-    entries.addBindValue(qint64(evening));
+    for (int i = 0; i < 3; ++i) entries.addBindValue(qint64(evening));
     QSqlQuery rows(db_);
     rows.setForwardOnly(true);
     rows.prepare(
         QStringLiteral("SELECT journal, c0, c1, c2, c3, c4, c5, reset FROM tally_row"
-                       " WHERE +evening = ?"
-                       " AND id >= (SELECT min(id) FROM tally_row WHERE evening = ?) ORDER BY id"));
-    rows.addBindValue(qint64(evening));
-    rows.addBindValue(qint64(evening));
+                       " WHERE +evening = ? AND id BETWEEN"
+                       " (SELECT min(id) FROM tally_row WHERE evening = ?)"
+                       " AND (SELECT max(id) FROM tally_row WHERE evening = ?) ORDER BY id"));
+    for (int i = 0; i < 3; ++i) rows.addBindValue(qint64(evening));
     if (!exec(entries) || !exec(rows)) return fail(lastError_);
     const auto readFault = [&]() -> std::optional<StoreFault> {
         if (entries.lastError().isValid()) return fail(entries.lastError());
