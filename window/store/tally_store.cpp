@@ -170,7 +170,14 @@ EveningState stateOf(const Evening& evening) {
 TallyStore::TallyStore(QString folder)
     : folder_(std::move(folder)),
       connection_(QStringLiteral("tally-store-") +
-                  QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+                  QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    // The SQL drivers are looked up on the thread that makes the store, not
+    // on a thread that opens it and then ends: on Windows the lookup matches
+    // the plugins' file names with a regular expression, and the MinGW
+    // runtime frees the expression's per-thread state wrongly as a thread
+    // ends (a crash at the end of a thread that had opened the store).
+    QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+}
 
 TallyStore::~TallyStore() { closeFile(); }
 
