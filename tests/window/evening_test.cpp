@@ -186,7 +186,7 @@ void EveningTest::handReadsTheStepGivenAndTheOtherSettingsNow() {
     // 13 hu with the threshold 6 and the step "3" as given: two whole steps.
     auto change = wonHand(f.evening, 1, 13, u"3"_qs);
     QVERIFY(change.has_value());
-    QCOMPARE(fromGbk(change->after.summary), u"甲方胡13胡,每人出:3元,共收:9元"_qs);
+    QCOMPARE(fromGbk(change->after->summary), u"甲方胡13胡,每人出:3元,共收:9元"_qs);
     // The account line and the row's 备注 are the same text; the row is
     // selected, the hands counted and the winner's wins.
     f.history.perform(std::move(*change));

@@ -16,7 +16,7 @@ void LedgerChange::apply(Evening& evening) {
         case LedgerCommandKind::DeleteCurrent: held.push_back(evening.takeRow(row)); break;
         case LedgerCommandKind::DeleteAll: held = evening.takeAllRows(); break;
     }
-    evening.setLedger(after);
+    evening.setLedger(*after);
 }
 
 void LedgerChange::revert(Evening& evening) {
@@ -34,7 +34,7 @@ void LedgerChange::revert(Evening& evening) {
             held.clear();
             break;
     }
-    evening.setLedger(before);
+    evening.setLedger(*before);
 }
 
 namespace {
@@ -45,9 +45,12 @@ const std::string kZero(1, '0');
 LedgerChange startChange(const Evening& evening, LedgerCommandKind kind) {
     LedgerChange change;
     change.kind = kind;
-    change.before = evening.ledger();
-    change.after = change.before;
+    change.before = std::make_shared<const LedgerState>(evening.ledger());
     return change;
+}
+
+SharedLedger shared(LedgerState state) {
+    return std::make_shared<const LedgerState>(std::move(state));
 }
 
 }  // namespace
@@ -73,10 +76,12 @@ std::optional<LedgerChange> wonHand(const Evening& evening, int seat, std::int32
     change.seat = seat;
     change.hu = hu;
     change.row = rowCount;
-    change.after.summary = settled->handSummary;
-    change.after.counter(kHandsPart) = settled->handsText;
-    change.after.counter(winsPart(seat)) = settled->winnerCounterText;
-    change.after.selected = rowCount;
+    LedgerState after = *change.before;
+    after.summary = settled->handSummary;
+    after.counter(kHandsPart) = settled->handsText;
+    after.counter(winsPart(seat)) = settled->winnerCounterText;
+    after.selected = rowCount;
+    change.after = shared(std::move(after));
     auto row = std::make_unique<TallyRow>();
     row->cells = settled->newRow;
     // The 备注 cell holds the account line as the window shows it.
@@ -97,8 +102,10 @@ std::optional<LedgerChange> recount(const Evening& evening) {
     if (evening.rowCount() <= 0) return std::nullopt;
     LedgerChange change = startChange(evening, LedgerCommandKind::Reset);
     change.row = evening.rowCount();
-    change.after.counter(kHandsPart) = kZero;
-    change.after.selected = change.row;
+    LedgerState after = *change.before;
+    after.counter(kHandsPart) = kZero;
+    after.selected = change.row;
+    change.after = shared(std::move(after));
     change.held.push_back(std::make_unique<TallyRow>(resetRow()));
     return change;
 }
@@ -109,7 +116,9 @@ std::optional<LedgerChange> deleteCurrent(const Evening& evening) {
     LedgerChange change = startChange(evening, LedgerCommandKind::DeleteCurrent);
     change.row = row;
     // The row that moves up into its place, or the new last row.
-    change.after.selected = row == evening.rowCount() - 1 ? row - 1 : row;
+    LedgerState after = *change.before;
+    after.selected = row == evening.rowCount() - 1 ? row - 1 : row;
+    change.after = shared(std::move(after));
     return change;
 }
 
@@ -121,8 +130,8 @@ LedgerState clearedLedger() {
 
 std::optional<LedgerChange> deleteAll(const Evening& evening) {
     LedgerChange change = startChange(evening, LedgerCommandKind::DeleteAll);
-    change.after = clearedLedger();
-    if (evening.rowCount() == 0 && change.after == change.before) return std::nullopt;
+    change.after = shared(clearedLedger());
+    if (evening.rowCount() == 0 && *change.after == *change.before) return std::nullopt;
     return change;
 }
 

@@ -14,12 +14,17 @@ namespace suanpan {
 
 enum class LedgerCommandKind { Hand, Reset, DeleteCurrent, DeleteAll };
 
+using SharedLedger = std::shared_ptr<const LedgerState>;
+
 struct LedgerChange {
     LedgerCommandKind kind = LedgerCommandKind::Hand;
     int seat = 0;         // a hand's winning seat
     std::int32_t hu = 0;  // a hand's hu, as typed
     int row = -1;         // the row appended, or the row 删除当前 takes
-    LedgerState before, after;
+    // The account line, counters and selection before and after; a state
+    // is shared by the commands that meet at it (one command's after, the
+    // next one's before).
+    SharedLedger before, after;
     // The rows that the change holds while they are not in the evening: the
     // row to append while it is not applied, the rows taken while it is.
     RowList held;

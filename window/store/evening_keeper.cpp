@@ -161,8 +161,8 @@ void EveningKeeper::start() {
         entry.seat = change.seat;
         entry.hu = change.hu;
         entry.row = change.row;
-        entry.selectedBefore = change.before.selected;
-        entry.after = change.after;
+        entry.selectedBefore = change.before->selected;
+        entry.after = *change.after;
         if (change.kind == LedgerCommandKind::Hand || change.kind == LedgerCommandKind::Reset) {
             entry.rows.push_back(std::make_unique<TallyRow>(evening_.row(change.row)));
         }

@@ -48,8 +48,15 @@ bool JournalReplay::add(JournalEntry& entry) {
     }
     if (!entry.after) return false;
     evening_.setSelected(entry.selectedBefore);
-    change.before = evening_.ledger();
-    change.after = std::move(*entry.after);
+    // The state the last command left is this one's before, shared, unless
+    // the selection moved in between.
+    const LedgerCommand* last = commands_.nextUndo();
+    if (last != nullptr && *last->change().after == evening_.ledger()) {
+        change.before = last->change().after;
+    } else {
+        change.before = std::make_shared<const LedgerState>(evening_.ledger());
+    }
+    change.after = std::make_shared<const LedgerState>(std::move(*entry.after));
     commands_.perform(evening_, std::move(change)).journalId = entry.id;
     return true;
 }
