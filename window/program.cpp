@@ -11,11 +11,14 @@
 #include <new>
 
 #include "main_window.hpp"
+#include "memory/heap_reserve.hpp"
 #include "store/evening_keeper.hpp"
 
 namespace suanpan {
 
 namespace {
+
+constexpr std::size_t kStartupHeap = 3 << 20;
 
 // Round to nearest with every floating-point exception masked; on x87 the
 // default environment also carries 64-bit significands.
@@ -88,6 +91,9 @@ int runMainWindow(const WindowBuilder& build) {
 }
 
 int runProgram(int argc, char** argv) {
+    // The heap grows by about 3 MB until the window's first paint: its pages
+    // are mapped in one go rather than one at a time.
+    const HeapReserve startupHeap(kStartupHeap);
     const QtMessageHandler previous = qInstallMessageHandler(startupMessageHandler);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);

@@ -12,10 +12,13 @@
 
 #include "dialogs/message_box.hpp"
 #include "journal_replay.hpp"
+#include "memory/heap_reserve.hpp"
 
 namespace suanpan {
 
 namespace {
+
+constexpr std::size_t kHeapPerKeptRow = 960;
 
 JournalCommand journalCommand(LedgerCommandKind kind) {
     switch (kind) {
@@ -36,6 +39,9 @@ OpenedStore openStore(TallyStore& store, std::promise<FileOpened>* fileOpened) {
     opened.file.keptHands = store.keptHands();
     if (fileOpened != nullptr) fileOpened->set_value(opened.file);
     if (opened.file.fault == StoreFault::None && opened.file.keptRows > 0) {
+        // The evening made again takes about this much of the heap per row
+        // kept: its texts, the journal's entries and the undo commands.
+        HeapReserve reserve(std::size_t(opened.file.keptRows) * kHeapPerKeptRow);
         // Made again from the evening as a new one stands.
         opened.kept = std::make_unique<Evening>();
         opened.kept->setLedger(clearedLedger());
