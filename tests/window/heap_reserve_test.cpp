@@ -18,6 +18,12 @@ namespace {
 constexpr std::size_t kBytes = 4 << 20;
 constexpr std::size_t kPiece = 1000;  // about a restored row's pieces
 
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 long minorFaults() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
@@ -59,10 +65,18 @@ private slots:
             with = faultsFillingHeap(pieces);
         }
         for (void* piece : pieces) std::free(piece);
-        QVERIFY2(with * 10 < without,
-                 qPrintable(QStringLiteral("%1 faults with the reserve, %2 without")
-                                .arg(with)
-                                .arg(without)));
+        QVERIFY2(
+            with * 10 < without,
+            qPrintable(
+                QStringLiteral("%1 faults with the reserve, %2 without").arg(with).arg(without)));
+    }
+
+    // A count of rows read from a damaged file may be anything.
+    void takesNoMoreThanItsCap() {
+        const long before = peakResidentKiB();
+        { const HeapReserve reserve(std::size_t(1) << 40); }
+        QVERIFY2(peakResidentKiB() - before <= 40 * 1024,
+                 qPrintable(QStringLiteral("grew by %1 KiB").arg(peakResidentKiB() - before)));
     }
 };
 

@@ -9,7 +9,8 @@ namespace suanpan {
 // single call, not one fault per page as the work first touches each: on a
 // virtual machine a fault can cost ten times a page's mapping in bulk. The
 // pages are handed back to the allocator free, and it gives them out first.
-// Where the system cannot map pages ahead, it does nothing.
+// Where the system cannot map pages ahead, it does nothing. It takes at most
+// 32 MB, however many bytes are asked for.
 class HeapReserve {
 public:
     explicit HeapReserve(std::size_t bytes);

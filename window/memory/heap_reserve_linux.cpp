@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "heap_reserve.hpp"
@@ -19,6 +19,9 @@ HeapReserve::HeapReserve(std::size_t bytes) {
     // Blocks under the allocator's threshold for a mapping of their own, so
     // that they come from the heap the later allocations of this thread use.
     constexpr std::size_t kBlock = 60 * 1024;
+    // A size read from a damaged file takes no more than this.
+    constexpr std::size_t kMostBytes = 32 << 20;
+    bytes = std::min(bytes, kMostBytes);
     const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     std::vector<void*> blocks;
     blocks.reserve(bytes / kBlock + 1);
