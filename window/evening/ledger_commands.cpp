@@ -42,15 +42,15 @@ namespace {
 // Assigned as a whole string: assigning "0" trips g++ 12's -Wrestrict.
 const std::string kZero(1, '0');
 
+SharedLedger shared(LedgerState state) {
+    return std::make_shared<const LedgerState>(std::move(state));
+}
+
 LedgerChange startChange(const Evening& evening, LedgerCommandKind kind) {
     LedgerChange change;
     change.kind = kind;
-    change.before = std::make_shared<const LedgerState>(evening.ledger());
+    change.before = shared(evening.ledger());
     return change;
-}
-
-SharedLedger shared(LedgerState state) {
-    return std::make_shared<const LedgerState>(std::move(state));
 }
 
 }  // namespace
