@@ -12,6 +12,8 @@ set -euo pipefail
 program=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # The font configuration, read ahead while the program starts.
+  libfontconfig-dev
   # The tally kept on disk: Qt SQL's SQLite driver (Qt6Sql's CMake files come with qt6-base-dev).
   libqt6sql6-sqlite
   # The face that stands in for 宋体, a fallback for the other Chinese

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "dialogs/font_warmup.hpp"
 #include "main_window.hpp"
 #include "memory/heap_reserve.hpp"
 #include "store/evening_keeper.hpp"
@@ -94,6 +95,8 @@ int runProgram(int argc, char** argv) {
     // The heap grows by about 3 MB until the window's first paint: its pages
     // are mapped in one go rather than one at a time.
     const HeapReserve startupHeap(kStartupHeap);
+    // The font configuration is read meanwhile, for the window's first font.
+    const FontWarmup fonts;
     const QtMessageHandler previous = qInstallMessageHandler(startupMessageHandler);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
