@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "dialogs/font_warmup.hpp"
 #include "main_window.hpp"
 #include "memory/heap_reserve.hpp"
+#include "store/early_opening.hpp"
 #include "store/evening_keeper.hpp"
 
 namespace suanpan {
@@ -67,11 +70,14 @@ void installChineseQtTexts() {
 const char* startupFailureText() { return "运行时出错!\n\n错误信息：载入启动窗口失败\n"; }
 
 int runMainWindow(const WindowBuilder& build) {
+    return runMainWindow(build, EveningKeeper::openAhead(QStandardPaths::writableLocation(
+                                    QStandardPaths::AppDataLocation)));
+}
+
+int runMainWindow(const WindowBuilder& build, StoreOpening opening) {
     // The file is opened, and the evening it kept made again, on a thread of
     // its own while the window is built; the evening is kept from the first
     // paint on.
-    StoreOpening opening =
-        EveningKeeper::openAhead(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     std::unique_ptr<MainWindow> window = build();
     if (!window) {
         reportFailureOnStandardError();
@@ -97,6 +103,12 @@ int runProgram(int argc, char** argv) {
     const HeapReserve startupHeap(kStartupHeap);
     // The font configuration is read meanwhile, for the window's first font.
     const FontWarmup fonts;
+    // The data folder is named after the program, whatever the name of the
+    // file it was started from; so is the window's class on X11.
+    QCoreApplication::setApplicationName(QStringLiteral("suanpan"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // Where it can, the kept evening is read meanwhile too.
+    std::optional<StoreOpening> opening = openBeforeApplication(folder);
     const QtMessageHandler previous = qInstallMessageHandler(startupMessageHandler);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
@@ -106,7 +118,8 @@ int runProgram(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(SUANPAN_APP_ID));
     setFloatingPointMode();
     installChineseQtTexts();
-    return runMainWindow(buildMainWindow);
+    return runMainWindow(buildMainWindow,
+                         opening ? std::move(*opening) : EveningKeeper::openAhead(folder));
 }
 
 }  // namespace suanpan

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "store/evening_keeper.hpp"
+
 namespace suanpan {
 
 class MainWindow;
@@ -15,9 +17,11 @@ int runProgram(int argc, char** argv);
 
 // The part of runProgram after the application exists: builds the window
 // with `build` (null: it could not be built), shows it and runs the event
-// loop.
+// loop. The window keeps its evening in `opening`, or without it in the
+// application's data folder.
 using WindowBuilder = std::function<std::unique_ptr<MainWindow>()>;
 int runMainWindow(const WindowBuilder& build);
+int runMainWindow(const WindowBuilder& build, StoreOpening opening);
 
 // Qt's own texts (the edit boxes' and scroll bars' context menus, among
 // others) in Simplified Chinese, whatever the user's locale, from the

@@ -5,8 +5,9 @@
 // "restore", it answers 是 to the question whether to go on with the last
 // evening, and reports the first paint of the main window after the answer:
 // the window with the evening restored. Without the variable this file does
-// nothing beyond one look at the environment, but for giving a probed copy
-// of the program the program's name (SUANPAN_PROBED_AS).
+// nothing beyond one look at the environment. The probed copy of the program
+// keeps its evening where the program does: the program names its data
+// folder itself.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -64,9 +65,6 @@ private:
 };
 
 void installFirstPaintProbe() {
-#ifdef SUANPAN_PROBED_AS
-    QCoreApplication::setApplicationName(QStringLiteral(SUANPAN_PROBED_AS));
-#endif
     if (qEnvironmentVariableIsEmpty("SUANPAN_EXIT_AFTER_FIRST_PAINT")) return;
     QCoreApplication* app = QCoreApplication::instance();
     const bool restore = qgetenv("SUANPAN_EXIT_AFTER_FIRST_PAINT") == "restore";

@@ -12,8 +12,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "modal_driver.hpp"
 #include "started_window.hpp"
@@ -147,6 +149,7 @@ private slots:
     void faultLeavesTheTallyWorking_data();
     void faultLeavesTheTallyWorking();
     void secondCopyKeepsNothingOfItsOwn();
+    void eveningReadAheadBelongsToTheThreadThatAsked();
 
 private:
     QString folder() const { return dir_->filePath(QStringLiteral("data")); }
@@ -457,6 +460,37 @@ void EveningKeeperTest::secondCopyKeepsNothingOfItsOwn() {
     QCOMPARE(dialogs.boxes().first().text,
              QStringLiteral(u"上次的记录还在（共2手），要接着记吗？"));
     QCOMPARE(shown(*third), kept);
+}
+
+// The program asks for the kept evening before its application object
+// exists, so the thread that asks need not be the application's: what the
+// reading thread makes is handed to the thread that asked, and is used and
+// ended there.
+void EveningKeeperTest::eveningReadAheadBelongsToTheThreadThatAsked() {
+#ifdef Q_OS_WIN
+    QSKIP("on Windows the evening is read ahead only once the application exists");
+#endif
+    Dialogs dialogs;
+    StartedWindow first(folder(), kDialogsAnswer);
+    QVERIFY(first.start());
+    playAnEvening(*first, dialogs);
+    first.endKeeping();
+
+    StoreFault fault = StoreFault::Failed;
+    int rows = -1;
+    bool ownedByCaller = false;
+    std::thread caller([&] {
+        StoreOpening opening = EveningKeeper::openAhead(folder());
+        const OpenedStore opened = opening.opened.get();
+        fault = opened.file.fault == StoreFault::None ? opened.keptFault : opened.file.fault;
+        if (!opened.kept) return;
+        rows = opened.kept->rowCount();
+        ownedByCaller = opened.kept->thread() == QThread::currentThread();
+    });
+    caller.join();
+    QCOMPARE(fault, StoreFault::None);
+    QCOMPARE(rows, 4);
+    QVERIFY(ownedByCaller);
 }
 
 QTEST_MAIN(EveningKeeperTest)

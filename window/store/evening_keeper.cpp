@@ -32,7 +32,7 @@ JournalCommand journalCommand(LedgerCommandKind kind) {
 
 }  // namespace
 
-OpenedStore openStore(TallyStore& store, std::promise<FileOpened>* fileOpened) {
+OpenedStore openStore(TallyStore& store, std::promise<FileOpened>* fileOpened, QThread* owner) {
     OpenedStore opened;
     opened.file.fault = store.open();
     opened.file.keptRows = store.keptRows();
@@ -51,10 +51,10 @@ OpenedStore openStore(TallyStore& store, std::promise<FileOpened>* fileOpened) {
             opened.keptState, [&](JournalEntry& entry) { return addsUp = replay.add(entry); });
         if (opened.keptFault == StoreFault::None && !addsUp) opened.keptFault = StoreFault::Failed;
     }
-    QThread* const application = QCoreApplication::instance()->thread();
-    if (QThread::currentThread() != application) {
-        store.moveToThread(application);
-        if (opened.kept) opened.kept->moveToThread(application);
+    if (owner == nullptr) owner = QCoreApplication::instance()->thread();
+    if (QThread::currentThread() != owner) {
+        store.moveToThread(owner);
+        if (opened.kept) opened.kept->moveToThread(owner);
     }
     return opened;
 }
@@ -74,10 +74,10 @@ StoreOpening EveningKeeper::openAhead(const QString& folder) {
     opening.store = std::make_unique<TallyStore>(folder);
     auto fileOpened = std::make_unique<std::promise<FileOpened>>();
     opening.fileOpened = fileOpened->get_future();
-    opening.opened =
-        std::async(std::launch::async, [&store = *opening.store, promise = std::move(fileOpened)] {
-            return openStore(store, promise.get());
-        });
+    opening.opened = std::async(
+        std::launch::async,
+        [&store = *opening.store, promise = std::move(fileOpened),
+         owner = QThread::currentThread()] { return openStore(store, promise.get(), owner); });
     return opening;
 }
 

@@ -12,6 +12,7 @@
 #include "evening/history.hpp"
 #include "tally_store.hpp"
 
+class QThread;
 class QWidget;
 
 namespace suanpan {
@@ -34,11 +35,12 @@ struct OpenedStore {
 };
 
 // Opens the store and reads the evening it kept, made again from its
-// journal, on any thread: what it makes belongs to the application's thread
-// when it returns. `fileOpened`, if given, is told as soon as the file is
-// open. The evening is read before anyone is asked whether to go on with
-// it, so that it is ready once the answer is given.
-OpenedStore openStore(TallyStore& store, std::promise<FileOpened>* fileOpened = nullptr);
+// journal, on any thread: what it makes belongs to `owner` when it returns
+// (null: the application's thread). `fileOpened`, if given, is told as soon
+// as the file is open. The evening is read before anyone is asked whether to
+// go on with it, so that it is ready once the answer is given.
+OpenedStore openStore(TallyStore& store, std::promise<FileOpened>* fileOpened = nullptr,
+                      QThread* owner = nullptr);
 
 // A store being opened on a thread of its own, for a keeper to take over.
 struct StoreOpening {
@@ -59,7 +61,9 @@ public:
     ~EveningKeeper() override;
 
     // Begins to open the file in `folder`, and to read the evening it kept,
-    // on a thread of its own: the window can be built meanwhile.
+    // on a thread of its own: the window can be built meanwhile. What it
+    // makes belongs to the calling thread, which may be the application's
+    // before the application object exists.
     static StoreOpening openAhead(const QString& folder);
 
     // Starts once `window` has painted for the first time: the file does not
