@@ -14,8 +14,9 @@ program=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # The font configuration, read ahead while the program starts.
   libfontconfig-dev
-  # The tally kept on disk: Qt SQL's SQLite driver (Qt6Sql's CMake files come with qt6-base-dev).
-  libqt6sql6-sqlite
+  # The tally kept on disk: Qt SQL's SQLite driver (Qt6Sql's CMake files come with qt6-base-dev),
+  # and the system's SQLite that it links, which the program reads the journal through.
+  libqt6sql6-sqlite libsqlite3-dev
   # The face that stands in for 宋体, a fallback for the other Chinese
   # texts, Qt's own Chinese texts, and the time zones of the local time.
   fonts-arphic-uming fonts-noto-cjk qt6-translations-l10n tzdata

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "evening/ledger_commands.hpp"
+#include "row_cursor.hpp"
 #include "text/gbk.hpp"
 
 namespace suanpan {
@@ -94,9 +95,6 @@ std::string gbk(const QVariant& value) {
     const QByteArray bytes = value.toByteArray();
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
-
-// An integer column that may be NULL: -1 for NULL.
-int intOrNone(const QVariant& value) { return value.isNull() ? -1 : value.toInt(); }
 
 QString nonNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
@@ -511,70 +509,76 @@ StoreFault TallyStore::readJournal(std::int64_t evening, bool withTimes,
     // index: an evening's entries and rows lie together, but for a name or
     // a tick added to a finished evening later, which only lengthens the
     // stretch read past other evenings' rows.
-    QSqlQuery entries(db_);
-    entries.setForwardOnly(true);
     const QString times = withTimes ? QStringLiteral("at") : QStringLiteral("NULL");
-    entries.prepare(
+    RowCursor entries(
+        db_,
         QStringLiteral(
             "SELECT id, %1, command, seat, hu, row, target, setting, value, payee, amount,"
             " selected_before, selected_after, summary, count_hands, wins_1, wins_2, wins_3, wins_4"
             " FROM journal WHERE +evening = ? AND id BETWEEN"
             " (SELECT min(id) FROM journal WHERE evening = ?)"
             " AND (SELECT max(id) FROM journal WHERE evening = ?) ORDER BY id")
-            .arg(times));
-    for (int i = 0; i < 3; ++i) entries.addBindValue(qint64(evening));
-    QSqlQuery rows(db_);
-    rows.setForwardOnly(true);
-    rows.prepare(
+            .arg(times),
+        {evening, evening, evening});
+    RowCursor rows(
+        db_,
         QStringLiteral("SELECT journal, c0, c1, c2, c3, c4, c5, reset FROM tally_row"
                        " WHERE +evening = ? AND id BETWEEN"
                        " (SELECT min(id) FROM tally_row WHERE evening = ?)"
-                       " AND (SELECT max(id) FROM tally_row WHERE evening = ?) ORDER BY id"));
-    for (int i = 0; i < 3; ++i) rows.addBindValue(qint64(evening));
-    if (!exec(entries) || !exec(rows)) return fail(lastError_);
+                       " AND (SELECT max(id) FROM tally_row WHERE evening = ?) ORDER BY id"),
+        {evening, evening, evening});
     const auto readFault = [&]() -> std::optional<StoreFault> {
-        if (entries.lastError().isValid()) return fail(entries.lastError());
-        if (rows.lastError().isValid()) return fail(rows.lastError());
+        if (entries.error().isValid()) return fail(entries.error());
+        if (rows.error().isValid()) return fail(rows.error());
         return std::nullopt;
     };
+    if (const auto fault = readFault()) return *fault;
     const auto withoutItsEntry = [this] {
         return failWith(StoreFault::Failed, QStringLiteral("tally_row without its entry"));
     };
+    // As the other readings: a NULL text reads as a null QString, a NULL
+    // integer as -1 where it may be missing, and GBK texts stay bytes.
+    const auto textAt = [](const RowCursor& r, int column) {
+        return r.isNull(column) ? QString() : QString::fromUtf8(r.bytes(column));
+    };
+    const auto intOrNoneAt = [](const RowCursor& r, int column) {
+        return r.isNull(column) ? -1 : int(r.integer(column));
+    };
+    const auto gbkAt = [](const RowCursor& r, int column) { return std::string(r.bytes(column)); };
     bool rowAhead = rows.next();
     while (entries.next()) {
         JournalEntry entry;
-        entry.id = entries.value(0).toLongLong();
-        entry.at = entries.value(1).toString();
-        const auto command = journalCommandNamed(entries.value(2).toString());
-        if (!command) return failWith(StoreFault::Failed, entries.value(2).toString());
+        entry.id = entries.integer(0);
+        entry.at = textAt(entries, 1);
+        const auto command = journalCommandNamed(textAt(entries, 2));
+        if (!command) return failWith(StoreFault::Failed, textAt(entries, 2));
         entry.command = *command;
-        entry.seat = entries.value(3).toInt();
-        entry.hu = entries.value(4).toInt();
-        entry.row = intOrNone(entries.value(5));
-        entry.target = entries.value(6).toLongLong();
-        entry.setting = intOrNone(entries.value(7));
-        entry.value = entries.value(8).toString();
-        entry.payee = entries.value(9).toInt();
-        entry.amount = entries.value(10).toLongLong();
-        entry.selectedBefore = intOrNone(entries.value(11));
+        entry.seat = int(entries.integer(3));
+        entry.hu = std::int32_t(entries.integer(4));
+        entry.row = intOrNoneAt(entries, 5);
+        entry.target = entries.integer(6);
+        entry.setting = intOrNoneAt(entries, 7);
+        entry.value = textAt(entries, 8);
+        entry.payee = int(entries.integer(9));
+        entry.amount = entries.integer(10);
+        entry.selectedBefore = intOrNoneAt(entries, 11);
         if (isLedgerCommand(entry.command)) {
             LedgerState after;
-            after.selected = intOrNone(entries.value(12));
-            after.summary = gbk(entries.value(13));
+            after.selected = intOrNoneAt(entries, 12);
+            after.summary = gbkAt(entries, 13);
             for (std::size_t c = 0; c < after.counters.size(); ++c) {
-                after.counters[c] = gbk(entries.value(14 + int(c)));
+                after.counters[c] = gbkAt(entries, 14 + int(c));
             }
             entry.after = std::move(after);
         }
         for (; rowAhead; rowAhead = rows.next()) {
-            const std::int64_t owner = rows.value(0).toLongLong();
+            const std::int64_t owner = rows.integer(0);
             if (owner > entry.id) break;
             if (owner < entry.id) return withoutItsEntry();
             // Each row read into the allocation the table keeps it in.
             auto& row = *entry.rows.emplace_back(std::make_unique<TallyRow>());
-            for (int c = 0; c < kColumnCount; ++c)
-                row.cells[std::size_t(c)] = gbk(rows.value(1 + c));
-            row.reset = rows.value(7).toBool();
+            for (int c = 0; c < kColumnCount; ++c) row.cells[std::size_t(c)] = gbkAt(rows, 1 + c);
+            row.reset = rows.integer(7) != 0;
         }
         // An entry short of rows that could not be read is a fault of the
         // file, not of the journal.
