@@ -143,9 +143,10 @@ QString journalCommandName(JournalCommand command) {
     return {};
 }
 
-std::optional<JournalCommand> journalCommandNamed(const QString& name) {
+std::optional<JournalCommand> journalCommandNamed(std::string_view name) {
+    const QLatin1StringView latin1(name.data(), qsizetype(name.size()));
     for (int c = 0; c <= int(JournalCommand::Carried); ++c) {
-        if (journalCommandName(JournalCommand(c)) == name) return JournalCommand(c);
+        if (journalCommandName(JournalCommand(c)) == latin1) return JournalCommand(c);
     }
     return std::nullopt;
 }
@@ -550,7 +551,7 @@ StoreFault TallyStore::readJournal(std::int64_t evening, bool withTimes,
         JournalEntry entry;
         entry.id = entries.integer(0);
         entry.at = textAt(entries, 1);
-        const auto command = journalCommandNamed(textAt(entries, 2));
+        const auto command = journalCommandNamed(entries.bytes(2));
         if (!command) return failWith(StoreFault::Failed, textAt(entries, 2));
         entry.command = *command;
         entry.seat = int(entries.integer(3));

@@ -48,6 +48,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "evening/evening.hpp"
@@ -226,7 +227,7 @@ private:
 
 // The journal's name of a command in the file, and back.
 QString journalCommandName(JournalCommand command);
-std::optional<JournalCommand> journalCommandNamed(const QString& name);
+std::optional<JournalCommand> journalCommandNamed(std::string_view name);
 
 namespace store_files {
 // Makes the data folder the user's alone (created so, or put right), and
