@@ -384,6 +384,10 @@ void TallyStoreTest::strayRowRestoresNothing() {
     QVERIFY2(shownState(evening) == fresh, qPrintable(describe(shownState(evening))));
     QVERIFY(evening.paid().empty());
     QVERIFY(!history.undo());
+    // The file the fault closed is closed for good: the program's next
+    // opening of it, as the next start's, is not refused as taken.
+    TallyStore again(folder());
+    QCOMPARE(again.open(), StoreFault::None);
 }
 
 #ifdef Q_OS_UNIX

@@ -510,83 +510,98 @@ StoreFault TallyStore::readJournal(std::int64_t evening, bool withTimes,
     // index: an evening's entries and rows lie together, but for a name or
     // a tick added to a finished evening later, which only lengthens the
     // stretch read past other evenings' rows.
-    const QString times = withTimes ? QStringLiteral("at") : QStringLiteral("NULL");
-    RowCursor entries(
-        db_,
-        QStringLiteral(
-            "SELECT id, %1, command, seat, hu, row, target, setting, value, payee, amount,"
-            " selected_before, selected_after, summary, count_hands, wins_1, wins_2, wins_3, wins_4"
-            " FROM journal WHERE +evening = ? AND id BETWEEN"
-            " (SELECT min(id) FROM journal WHERE evening = ?)"
-            " AND (SELECT max(id) FROM journal WHERE evening = ?) ORDER BY id")
-            .arg(times),
-        {evening, evening, evening});
-    RowCursor rows(
-        db_,
-        QStringLiteral("SELECT journal, c0, c1, c2, c3, c4, c5, reset FROM tally_row"
-                       " WHERE +evening = ? AND id BETWEEN"
-                       " (SELECT min(id) FROM tally_row WHERE evening = ?)"
-                       " AND (SELECT max(id) FROM tally_row WHERE evening = ?) ORDER BY id"),
-        {evening, evening, evening});
-    const auto readFault = [&]() -> std::optional<StoreFault> {
-        if (entries.error().isValid()) return fail(entries.error());
-        if (rows.error().isValid()) return fail(rows.error());
-        return std::nullopt;
+    //
+    // What the reading finds wrong is reported once both queries have
+    // ended: a fault closes the file, and SQLite does not close a
+    // connection while a statement on it is still open.
+    struct Found {
+        std::optional<QSqlError> error;
+        std::optional<QString> fault;  // of the journal, with its detail
     };
-    if (const auto fault = readFault()) return *fault;
-    const auto withoutItsEntry = [this] {
-        return failWith(StoreFault::Failed, QStringLiteral("tally_row without its entry"));
-    };
-    // As the other readings: a NULL text reads as a null QString, a NULL
-    // integer as -1 where it may be missing, and GBK texts stay bytes.
-    const auto textAt = [](const RowCursor& r, int column) {
-        return r.isNull(column) ? QString() : QString::fromUtf8(r.bytes(column));
-    };
-    const auto intOrNoneAt = [](const RowCursor& r, int column) {
-        return r.isNull(column) ? -1 : int(r.integer(column));
-    };
-    const auto gbkAt = [](const RowCursor& r, int column) { return std::string(r.bytes(column)); };
-    bool rowAhead = rows.next();
-    while (entries.next()) {
-        JournalEntry entry;
-        entry.id = entries.integer(0);
-        entry.at = textAt(entries, 1);
-        const auto command = journalCommandNamed(entries.bytes(2));
-        if (!command) return failWith(StoreFault::Failed, textAt(entries, 2));
-        entry.command = *command;
-        entry.seat = int(entries.integer(3));
-        entry.hu = std::int32_t(entries.integer(4));
-        entry.row = intOrNoneAt(entries, 5);
-        entry.target = entries.integer(6);
-        entry.setting = intOrNoneAt(entries, 7);
-        entry.value = textAt(entries, 8);
-        entry.payee = int(entries.integer(9));
-        entry.amount = entries.integer(10);
-        entry.selectedBefore = intOrNoneAt(entries, 11);
-        if (isLedgerCommand(entry.command)) {
-            LedgerState after;
-            after.selected = intOrNoneAt(entries, 12);
-            after.summary = gbkAt(entries, 13);
-            for (std::size_t c = 0; c < after.counters.size(); ++c) {
-                after.counters[c] = gbkAt(entries, 14 + int(c));
+    const Found found = [&]() -> Found {
+        const QString times = withTimes ? QStringLiteral("at") : QStringLiteral("NULL");
+        RowCursor entries(db_,
+                          QStringLiteral("SELECT id, %1, command, seat, hu, row, target, setting,"
+                                         " value, payee, amount, selected_before, selected_after,"
+                                         " summary, count_hands, wins_1, wins_2, wins_3, wins_4"
+                                         " FROM journal WHERE +evening = ? AND id BETWEEN"
+                                         " (SELECT min(id) FROM journal WHERE evening = ?)"
+                                         " AND (SELECT max(id) FROM journal WHERE evening = ?)"
+                                         " ORDER BY id")
+                              .arg(times),
+                          {evening, evening, evening});
+        RowCursor rows(
+            db_,
+            QStringLiteral("SELECT journal, c0, c1, c2, c3, c4, c5, reset FROM tally_row"
+                           " WHERE +evening = ? AND id BETWEEN"
+                           " (SELECT min(id) FROM tally_row WHERE evening = ?)"
+                           " AND (SELECT max(id) FROM tally_row WHERE evening = ?) ORDER BY id"),
+            {evening, evening, evening});
+        const auto readError = [&]() -> std::optional<QSqlError> {
+            if (entries.error().isValid()) return entries.error();
+            if (rows.error().isValid()) return rows.error();
+            return std::nullopt;
+        };
+        if (auto error = readError()) return {error, std::nullopt};
+        const Found withoutItsEntry{std::nullopt, QStringLiteral("tally_row without its entry")};
+        // As the other readings: a NULL text reads as a null QString, a NULL
+        // integer as -1 where it may be missing, and GBK texts stay bytes.
+        const auto textAt = [](const RowCursor& r, int column) {
+            return r.isNull(column) ? QString() : QString::fromUtf8(r.bytes(column));
+        };
+        const auto intOrNoneAt = [](const RowCursor& r, int column) {
+            return r.isNull(column) ? -1 : int(r.integer(column));
+        };
+        const auto gbkAt = [](const RowCursor& r, int column) {
+            return std::string(r.bytes(column));
+        };
+        bool rowAhead = rows.next();
+        while (entries.next()) {
+            JournalEntry entry;
+            entry.id = entries.integer(0);
+            entry.at = textAt(entries, 1);
+            const auto command = journalCommandNamed(entries.bytes(2));
+            if (!command) return {std::nullopt, textAt(entries, 2)};
+            entry.command = *command;
+            entry.seat = int(entries.integer(3));
+            entry.hu = std::int32_t(entries.integer(4));
+            entry.row = intOrNoneAt(entries, 5);
+            entry.target = entries.integer(6);
+            entry.setting = intOrNoneAt(entries, 7);
+            entry.value = textAt(entries, 8);
+            entry.payee = int(entries.integer(9));
+            entry.amount = entries.integer(10);
+            entry.selectedBefore = intOrNoneAt(entries, 11);
+            if (isLedgerCommand(entry.command)) {
+                LedgerState after;
+                after.selected = intOrNoneAt(entries, 12);
+                after.summary = gbkAt(entries, 13);
+                for (std::size_t c = 0; c < after.counters.size(); ++c) {
+                    after.counters[c] = gbkAt(entries, 14 + int(c));
+                }
+                entry.after = std::move(after);
             }
-            entry.after = std::move(after);
+            for (; rowAhead; rowAhead = rows.next()) {
+                const std::int64_t owner = rows.integer(0);
+                if (owner > entry.id) break;
+                if (owner < entry.id) return withoutItsEntry;
+                // Each row read into the allocation the table keeps it in.
+                auto& row = *entry.rows.emplace_back(std::make_unique<TallyRow>());
+                for (int c = 0; c < kColumnCount; ++c) {
+                    row.cells[std::size_t(c)] = gbkAt(rows, 1 + c);
+                }
+                row.reset = rows.integer(7) != 0;
+            }
+            // An entry short of rows that could not be read is a fault of
+            // the file, not of the journal.
+            if (!each(entry)) return {readError(), std::nullopt};
         }
-        for (; rowAhead; rowAhead = rows.next()) {
-            const std::int64_t owner = rows.integer(0);
-            if (owner > entry.id) break;
-            if (owner < entry.id) return withoutItsEntry();
-            // Each row read into the allocation the table keeps it in.
-            auto& row = *entry.rows.emplace_back(std::make_unique<TallyRow>());
-            for (int c = 0; c < kColumnCount; ++c) row.cells[std::size_t(c)] = gbkAt(rows, 1 + c);
-            row.reset = rows.integer(7) != 0;
-        }
-        // An entry short of rows that could not be read is a fault of the
-        // file, not of the journal.
-        if (!each(entry)) return readFault().value_or(StoreFault::None);
-    }
-    if (const auto fault = readFault()) return *fault;
-    if (rowAhead) return withoutItsEntry();
+        if (auto error = readError()) return {error, std::nullopt};
+        if (rowAhead) return withoutItsEntry;
+        return {};
+    }();
+    if (found.error) return fail(*found.error);
+    if (found.fault) return failWith(StoreFault::Failed, *found.fault);
     return StoreFault::None;
 }
 
