@@ -1,6 +1,5 @@
 #include "evening_keeper.hpp"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QSignalBlocker>
 #include <QThread>
@@ -51,8 +50,7 @@ OpenedStore openStore(TallyStore& store, std::promise<FileOpened>* fileOpened, Q
             opened.keptState, [&](JournalEntry& entry) { return addsUp = replay.add(entry); });
         if (opened.keptFault == StoreFault::None && !addsUp) opened.keptFault = StoreFault::Failed;
     }
-    if (owner == nullptr) owner = QCoreApplication::instance()->thread();
-    if (QThread::currentThread() != owner) {
+    if (owner != nullptr && owner != QThread::currentThread()) {
         store.moveToThread(owner);
         if (opened.kept) opened.kept->moveToThread(owner);
     }

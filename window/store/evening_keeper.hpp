@@ -36,7 +36,7 @@ struct OpenedStore {
 
 // Opens the store and reads the evening it kept, made again from its
 // journal, on any thread: what it makes belongs to `owner` when it returns
-// (null: the application's thread). `fileOpened`, if given, is told as soon
+// (null: the thread it ran on). `fileOpened`, if given, is told as soon
 // as the file is open. The evening is read before anyone is asked whether to
 // go on with it, so that it is ready once the answer is given.
 OpenedStore openStore(TallyStore& store, std::promise<FileOpened>* fileOpened = nullptr,
