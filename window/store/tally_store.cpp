@@ -171,10 +171,15 @@ TallyStore::TallyStore(QString folder)
       connection_(QStringLiteral("tally-store-") +
                   QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     // The SQL drivers are looked up on the thread that makes the store, not
-    // on a thread that opens it and then ends: on Windows the lookup matches
-    // the plugins' file names with a regular expression, and the MinGW
-    // runtime frees the expression's per-thread state wrongly as a thread
-    // ends (a crash at the end of a thread that had opened the store).
+    // on a thread that opens it:
+    // - the lookup reads Qt's library paths, which the application object
+    //   resets while it is made. A store made ahead of it is opened while it
+    //   is being made, and a lookup there races with it (on Linux, a crash
+    //   every few dozen starts);
+    // - on Windows the lookup matches the plugins' file names with a regular
+    //   expression, and the MinGW runtime frees the expression's per-thread
+    //   state wrongly as a thread ends (a crash at the end of a thread that
+    //   had opened the store).
     QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
 }
 
