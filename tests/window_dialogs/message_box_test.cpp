@@ -1,7 +1,10 @@
 #include "message_box.hpp"
 
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
@@ -50,6 +53,8 @@ private slots:
     void escapeAndCloseBox();
     void icons_data();
     void icons();
+    void iconsUnderHicolor_data() { icons_data(); }
+    void iconsUnderHicolor();
     void defaultButton_data();
     void defaultButton();
     void caption_data();
@@ -194,6 +199,25 @@ void MessageBoxTest::icons() {
         QVERIFY(!shown.isNull());
         QCOMPARE(shown, expected);
     }
+}
+
+// As a desktop with no icon theme of its own leaves Qt: looking in hicolor,
+// the theme every theme falls back to. The box shows what the style's
+// standard icon is there.
+void MessageBoxTest::iconsUnderHicolor() {
+    const QString theme = QIcon::themeName(), fallback = QIcon::fallbackThemeName();
+    const QStringList paths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths(QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                         QStringLiteral("icons"),
+                                                         QStandardPaths::LocateDirectory));
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeName(theme);
+        QIcon::setFallbackThemeName(fallback);
+        QIcon::setThemeSearchPaths(paths);
+    });
+    icons();
 }
 
 void MessageBoxTest::defaultButton_data() {

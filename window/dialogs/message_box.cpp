@@ -17,6 +17,7 @@
 
 #include "dialog_units.hpp"
 #include "fonts.hpp"
+#include "message_icon.hpp"
 #include "modal_reach.hpp"
 
 namespace suanpan {
@@ -104,7 +105,7 @@ public:
             const int side = this->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
             auto* icon = new QLabel(panel);
             icon->setObjectName(QStringLiteral("messageIcon"));
-            icon->setPixmap(this->style()->standardIcon(*pixmap).pixmap(side, side));
+            icon->setPixmap(messageIconPicture(*this->style(), *pixmap, side));
             icon->setFixedSize(side, side);
             panelLayout->addWidget(icon, 0, Qt::AlignTop);
         }
