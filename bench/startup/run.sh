@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up of the program beside a bare Qt Widgets window of the same size,
-# and beside that window with one line of text in it: the time from starting
+# beside that window with one line of text in it, and beside the one-line
+# window with the program's fixed faces added: the time from starting
 # the process to the end of its window's first paint, each program started
 # RUNS times in turn (A B C A B C ...) on a virtual X server of the script's
 # own. Then the program once more, offered a kept evening of 10,000 rows and
@@ -20,8 +21,8 @@ runs=${1:-40}
 build=${SUANPAN_BUILD_DIR:-build/release}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target suanpan_probed bare_window text_window hands_memory \
-  stored_evening >/dev/null
+cmake --build "$build" -j "$(nproc)" --target suanpan_probed bare_window text_window fonts_window \
+  hands_memory stored_evening >/dev/null
 
 export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
@@ -34,13 +35,13 @@ restore_home=$work/restore
 "$build/bench/startup/stored_evening" "$restore_home/suanpan" 10000
 
 python3 - "$runs" "$build/bench/startup/suanpan_probed" "$build/bench/startup/bare_window" \
-  "$build/bench/startup/text_window" "$restore_home" <<'PY'
+  "$build/bench/startup/text_window" "$restore_home" "$build/bench/startup/fonts_window" <<'PY'
 import os, statistics, subprocess, sys, time
 
-runs, program, bare, text, restore_home = (int(sys.argv[1]), sys.argv[2], sys.argv[3],
-                                           sys.argv[4], sys.argv[5])
+runs, program, bare, text, restore_home, fonts = (int(sys.argv[1]), sys.argv[2], sys.argv[3],
+                                                  sys.argv[4], sys.argv[5], sys.argv[6])
 restoring = "restoring"  # the program, answering 是 to 10,000 kept rows
-commands = (program, bare, text, restoring)
+commands = (program, bare, text, restoring, fonts)
 env = dict(os.environ, SUANPAN_EXIT_AFTER_FIRST_PAINT="1")
 restore_env = dict(os.environ, SUANPAN_EXIT_AFTER_FIRST_PAINT="restore",
                    XDG_DATA_HOME=restore_home)
@@ -73,6 +74,7 @@ row("suanpan", times[program])
 row("bare window", times[bare])
 row("one line", times[text])
 row("10,000 kept", times[restoring])
+row("fixed fonts", times[fonts])
 
 def ratio(name, command, goal=""):
     pairs = [a / b for a, b in zip(times[command], times[bare])]
@@ -96,6 +98,9 @@ print("ratios                      medians   pairwise")
 ratios("suanpan / one line", program, text, "   (goal: at most 1.15)")
 ratios("suanpan / bare window", program, bare)
 ratios("10,000 kept / suanpan", restoring, program, "   (goal: at most 1.3)")
+# What the program's fixed faces cost a window, and what it takes beyond them.
+ratios("fixed fonts / one line", fonts, text)
+ratios("suanpan / fixed fonts", program, fonts)
 PY
 
 # Resident memory of the running program once its window is up, and of the
