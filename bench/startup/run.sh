@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up of the program beside a bare Qt Widgets window of the same size,
-# beside that window with one line of text in it, and beside the one-line
-# window with the program's fixed faces added: the time from starting
+# beside that window with one line of text in it, beside the one-line
+# window with the program's fixed faces added, and beside the program's
+# window made of plain Qt widgets: the time from starting
 # the process to the end of its window's first paint, each program started
 # RUNS times in turn (A B C A B C ...) on a virtual X server of the script's
 # own. Then the program once more, offered a kept evening of 10,000 rows and
@@ -22,7 +23,7 @@ build=${SUANPAN_BUILD_DIR:-build/release}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target suanpan_probed bare_window text_window fonts_window \
-  hands_memory stored_evening >/dev/null
+  widgets_window hands_memory stored_evening >/dev/null
 
 export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
@@ -35,13 +36,14 @@ restore_home=$work/restore
 "$build/bench/startup/stored_evening" "$restore_home/suanpan" 10000
 
 python3 - "$runs" "$build/bench/startup/suanpan_probed" "$build/bench/startup/bare_window" \
-  "$build/bench/startup/text_window" "$restore_home" "$build/bench/startup/fonts_window" <<'PY'
+  "$build/bench/startup/text_window" "$restore_home" "$build/bench/startup/fonts_window" \
+  "$build/bench/startup/widgets_window" <<'PY'
 import os, statistics, subprocess, sys, time
 
-runs, program, bare, text, restore_home, fonts = (int(sys.argv[1]), sys.argv[2], sys.argv[3],
-                                                  sys.argv[4], sys.argv[5], sys.argv[6])
+runs, program, bare, text, restore_home, fonts, widgets = (
+    int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7])
 restoring = "restoring"  # the program, answering 是 to 10,000 kept rows
-commands = (program, bare, text, restoring, fonts)
+commands = (program, bare, text, restoring, fonts, widgets)
 env = dict(os.environ, SUANPAN_EXIT_AFTER_FIRST_PAINT="1")
 restore_env = dict(os.environ, SUANPAN_EXIT_AFTER_FIRST_PAINT="restore",
                    XDG_DATA_HOME=restore_home)
@@ -75,6 +77,7 @@ row("bare window", times[bare])
 row("one line", times[text])
 row("10,000 kept", times[restoring])
 row("fixed fonts", times[fonts])
+row("same widgets", times[widgets])
 
 def ratio(name, command, goal=""):
     pairs = [a / b for a, b in zip(times[command], times[bare])]
@@ -98,9 +101,11 @@ print("ratios                      medians   pairwise")
 ratios("suanpan / one line", program, text, "   (goal: at most 1.15)")
 ratios("suanpan / bare window", program, bare)
 ratios("10,000 kept / suanpan", restoring, program, "   (goal: at most 1.3)")
-# What the program's fixed faces cost a window, and what it takes beyond them.
+# What the program's fixed faces cost a window; what Qt takes to show the
+# program's window, its faces and widgets; and what the program adds itself.
 ratios("fixed fonts / one line", fonts, text)
-ratios("suanpan / fixed fonts", program, fonts)
+ratios("same widgets / one line", widgets, text)
+ratios("suanpan / same widgets", program, widgets)
 PY
 
 # Resident memory of the running program once its window is up, and of the
