@@ -82,10 +82,11 @@ private:
     }
 };
 
-// The program's icon: every size in its .ico. Read with the format named,
-// the file's type is not looked up in the MIME database nor guessed by
-// trying each image reader.
+}  // namespace
+
 QIcon programIcon() {
+    // Read with the format named, the file's type is not looked up in the
+    // MIME database nor guessed by trying each image reader.
     QIcon icon;
     QImageReader reader(QStringLiteral(":/DEFAULT_ICON"), QByteArrayLiteral("ico"));
     for (bool more = true; more; more = reader.jumpToNextImage()) {
@@ -94,8 +95,6 @@ QIcon programIcon() {
     }
     return icon;
 }
-
-}  // namespace
 
 QString normalisedStepText(QStringView text) {
     const auto clamped =

@@ -4,6 +4,7 @@
 // the user's commands on it.
 #pragma once
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -32,6 +33,9 @@ class TallyList;
 // it; the outer size when it does.
 inline constexpr QSize kClientSize{773, 478};
 inline constexpr QSize kOuterSize{779, 507};
+
+// The program's icon: every size in its .ico.
+QIcon programIcon();
 
 // "7" for "007", "" for "0" or "-", the 32-bit bounds for numbers beyond
 // them: the text the step box holds after losing the focus.

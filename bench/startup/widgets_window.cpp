@@ -1,15 +1,14 @@
 // A fourth yardstick: the program's window as plain Qt widgets, with none of
 // the program's own code: the same widgets in the same places, with the same
-// fonts, texts and icon, an empty table with its six headings, and nothing
-// behind them (no evening, no undo, no file). What the program takes beyond
-// this window is what it adds itself; what this window takes beyond the
-// one-line window is what Qt takes to show the window the program must
-// show. Linked with the same first-paint hook as the program.
+// fonts, texts and icon (read as the program reads it), an empty table with
+// its six headings, and nothing behind them (no evening, no undo, no file).
+// What the program takes beyond this window is what it adds itself; what
+// this window takes beyond the one-line window is what Qt takes to show the
+// window the program must show. Linked with the same first-paint hook as the
+// program.
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -21,6 +20,7 @@
 #include <array>
 
 #include "fonts.hpp"
+#include "main_window.hpp"
 
 namespace {
 
@@ -72,13 +72,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral(u"桌边算盘"));
-    QIcon icon;
-    QImageReader reader(QStringLiteral(":/DEFAULT_ICON"), QByteArrayLiteral("ico"));
-    for (bool more = true; more; more = reader.jumpToNextImage()) {
-        QImage image;
-        if (reader.read(&image)) icon.addPixmap(QPixmap::fromImage(image));
-    }
-    window.setWindowIcon(icon);
+    window.setWindowIcon(suanpan::programIcon());
     window.setFixedSize(773, 478);
     auto* client = new QWidget(&window);
     window.setCentralWidget(client);
